@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+
+namespace navarel {
+
+// A game path split at its last backslash and at the last dot of its file
+// name. Every result is a new text; the path itself is never changed.
+class CFileName {
+public:
+    static constexpr char Separator = '\\';
+
+    explicit CFileName(std::string path) : m_path(std::move(path)) {}
+    virtual ~CFileName() = default;
+
+    const std::string& GetPath() const { return m_path; }
+    std::string GetDirectory() const;
+    std::string GetDirectoryWithSeparator() const;
+    std::string GetFileName() const;
+    std::string GetBaseName() const;
+    std::string GetExtension() const;
+    std::string GetPathWithoutExtension() const;
+
+private:
+    std::string m_path;
+};
+
+}  // namespace navarel

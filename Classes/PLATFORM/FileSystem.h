@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+// The file-system side of the platform layer. Game data names use the
+// backslash and are matched case-insensitively, as on the system the games
+// were written for; these functions turn them into host paths.
+namespace navarel::platform {
+
+// Converts a game path ("a\\b.png" or "a/b.png") to a host path. The exact
+// spelling wins when it exists; otherwise each component is matched without
+// regard to ASCII letter case against cached directory listings. A name that
+// matches nothing comes back converted but otherwise unchanged.
+std::string ToHostPath(std::string_view gamePath);
+
+// Forgets every cached directory listing, so files added or renamed since
+// are found again.
+void ClearDirectoryCache();
+
+// Opens a game path with the given stdio mode; nullptr on failure. Writing
+// modes drop the cached listing of the file's folder so the new file is seen.
+std::FILE* OpenFile(std::string_view gamePath, const char* mode);
+
+// Creates one folder (not its parents); true on failure, also when it exists.
+bool MakeDirectory(std::string_view gamePath);
+
+// Removes a file; true on failure.
+bool RemoveFile(std::string_view gamePath);
+
+// Replaces target by source (both game paths); true on failure.
+bool RenameFile(std::string_view source, std::string_view target);
+
+// True when the game path names an existing regular file.
+bool IsRegularFile(std::string_view gamePath);
+
+// Full path of the running program, empty when the system cannot tell.
+std::string GetExecutablePath();
+
+std::string GetCurrentDirectory();
+
+// Makes the folder current; true on failure.
+bool SetCurrentDirectory(std::string_view hostPath);
+
+// The value of an environment variable, or the empty string when unset.
+std::string GetEnvironment(const char* name);
+
+// The user's home folder ($HOME, else the password database), no trailing "/".
+std::string GetHomeDirectory();
+
+}  // namespace navarel::platform
