@@ -1,0 +1,45 @@
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace navarel {
+
+// The options the program's front end reads itself, written "--name" or
+// "--name=value", before anything else starts. Every other argument is
+// handed on, joined into one command-line text, to ParseCommandLine; the
+// front end's own options never reach the game's argument map. A lone "--"
+// ends the front end's options: what follows is handed on as it is.
+class CFrontEndOptions {
+public:
+    // Reads the arguments after the program name. True on failure (an
+    // unknown option, a value missing or given where none is taken), with
+    // the message in error.
+    bool Read(const std::vector<std::string>& arguments, std::string& error);
+
+    // "--game=DIR": the game folder, when given.
+    const std::optional<std::string>& GetGameFolder() const { return m_gameFolder; }
+    // The arguments that are not the front end's, as one command-line text.
+    const std::string& GetCommandLine() const { return m_commandLine; }
+    // One line per option, for the usage text.
+    static std::string GetUsage();
+
+private:
+    enum class OptionValue { None, Required };
+    // One row of the option table; apply stores the value and returns true
+    // on failure with the message in error.
+    struct COption {
+        const char* m_name;
+        OptionValue m_value;
+        const char* m_usage;
+        bool (*m_apply)(CFrontEndOptions& options, const std::string& value, std::string& error);
+    };
+    static std::span<const COption> GetOptionTable();
+
+    std::optional<std::string> m_gameFolder;
+    std::string m_commandLine;
+};
+
+}  // namespace navarel

@@ -1,0 +1,119 @@
+#include "APPLICATION/SystemIni.h"
+
+#include "APPLICATION/CDynamicVariables.h"
+#include "APPLICATION/CIni.h"
+#include "FILE/CPackFile.h"
+
+#include <array>
+#include <string>
+
+namespace navarel {
+
+namespace {
+
+using Type = CSystemIniKey::Type;
+
+constexpr std::array SystemIniKeys{
+    CSystemIniKey{"WIDTH", "ini.Width", Type::Int, 800, ""},
+    CSystemIniKey{"HEIGHT", "ini.Height", Type::Int, 600, ""},
+    CSystemIniKey{"SIDECUT", "ini.SideCut", Type::Bool, 0, ""},
+    CSystemIniKey{"SIDE_PICTURE", "ini.SidePicture", Type::Text, 0, ""},
+    CSystemIniKey{"SURFACE_CACHE_SIZE", "ini.SurfaceCacheSize", Type::Int, 0, ""},
+    CSystemIniKey{"BOOT", "ini.Boot", Type::Text, 0, "main.iet"},
+    CSystemIniKey{"CHARSET", "ini.Charset", Type::Text, 0, "Shift_JIS"},
+    CSystemIniKey{"DEBUG_MODE", "ini.DebugMode", Type::Int, 0, ""},
+    CSystemIniKey{"DEBUG_LEVEL", "ini.DebugLevel", Type::Int, 0, ""},
+    CSystemIniKey{"DEBUG_SERVER", "ini.DebugServer", Type::Int, 0, ""},
+    CSystemIniKey{"SCREEN_SAVER", "ini.ScreenSaver", Type::Bool, 0, ""},
+    CSystemIniKey{"SCREEN_SAVER_TITLE", "ini.ScreenSaverTitle", Type::Text, 0, ""},
+    CSystemIniKey{"SAVEPATH", "ini.SavePath", Type::Text, 0, ""},
+    CSystemIniKey{"SAVEPATH_CSIDL", "ini.SavePathCSIDL", Type::Int, -1, ""},
+    CSystemIniKey{"FRAMELESS", "ini.Frameless", Type::Bool, 0, ""},
+    CSystemIniKey{"RESIZABLE", "ini.Resizable", Type::Bool, 0, ""},
+    CSystemIniKey{"FIXED_ASPECT_RATIO", "ini.FixedAspectRatio", Type::Bool, 0, ""},
+    CSystemIniKey{"FORCE_SOFTWARE_RENDER", "ini.ForceSoftwareRender", Type::Bool, 0, ""},
+};
+
+constexpr std::string_view Section = "WINDOWS";
+
+// system.ini is a small text; anything larger is not one.
+constexpr std::int64_t MaximumSystemIniSize = 16 * 1024 * 1024;
+
+bool ReadWholeFile(CFile& file, std::string& bytes)
+{
+    const std::int64_t size = file.Size();
+    if (size < 0 || size > MaximumSystemIniSize)
+        return true;
+    bytes.resize(static_cast<std::size_t>(size));
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const std::size_t read = file.Read(bytes.data() + done, bytes.size() - done);
+        if (read == 0)
+            return true;
+        done += read;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::span<const CSystemIniKey> GetSystemIniKeys()
+{
+    return SystemIniKeys;
+}
+
+bool LoadSystemIni(CDynamicVariables& variables)
+{
+    for (const CSystemIniKey& key : SystemIniKeys) {
+        switch (key.m_type) {
+        case Type::Int:
+            variables.Set(key.m_name, key.m_number);
+            break;
+        case Type::Bool:
+            variables.Set(key.m_name, key.m_number != 0);
+            break;
+        case Type::Text:
+            variables.Set(key.m_name, key.m_text);
+            break;
+        }
+    }
+
+    CNavarelPackFile file;
+    if (file.Open("system.ini"))
+        return true;
+    std::string bytes;
+    const bool unreadable = ReadWholeFile(file, bytes);
+    file.Close();
+    if (unreadable)
+        return true;
+
+    CIni ini(Charset::ShiftJis);
+    ini.Parse(bytes);
+    ApplySystemIni(ini, variables);
+    return false;
+}
+
+void ApplySystemIni(const CIni& ini, CDynamicVariables& variables)
+{
+    for (const CSystemIniKey& key : SystemIniKeys) {
+        switch (key.m_type) {
+        case Type::Int:
+            variables.Set(key.m_name, std::int32_t{ini.GetInt(Section, key.m_key, variables.GetInt(key.m_name))});
+            break;
+        case Type::Bool:
+            variables.Set(key.m_name, ini.GetBool(Section, key.m_key, variables.GetBool(key.m_name)));
+            break;
+        case Type::Text:
+            variables.Set(key.m_name, ini.GetString(Section, key.m_key, variables.GetString(key.m_name)));
+            break;
+        }
+    }
+}
+
+std::uint16_t GetDebugServerPort(std::int32_t value)
+{
+    const auto port = static_cast<std::uint16_t>(value);
+    return port >= 1024 && port <= 49151 ? port : 0;
+}
+
+}  // namespace navarel
