@@ -3,7 +3,6 @@
 #include "APPLICATION/CommandLine.h"
 
 #include <array>
-#include <string_view>
 
 namespace navarel {
 

@@ -69,15 +69,15 @@ int Run(const std::vector<std::string>& arguments)
 
     const bool saveFolderFailed = PrepareSaveFolder(variables);
 
-    std::printf("program:        %s\n", variables.GetString("ApplicationPath").c_str());
-    std::printf("game folder:    %s\n", variables.GetString("GameDataPath").c_str());
+    std::printf("program:         %s\n", variables.GetString("ApplicationPath").c_str());
+    std::printf("game folder:     %s\n", variables.GetString("GameDataPath").c_str());
     std::printf("default archive: %s\n", archive.c_str());
     std::printf("arguments:\n");
     for (const auto& [name, value] : *commandLine)
         std::printf("  %s = \"%s\"\n", name.c_str(), value.c_str());
-    std::printf("system.ini:     %s\n", systemIniMissing ? "not found, defaults in use" : "read");
+    std::printf("system.ini:      %s\n", systemIniMissing ? "not found, defaults in use" : "read");
     PrintSystemIni(variables);
-    std::printf("save folder:    %s%s\n", variables.GetString("SaveDataPath").c_str(),
+    std::printf("save folder:     %s%s\n", variables.GetString("SaveDataPath").c_str(),
         saveFolderFailed ? " (could not be created)" : "");
     std::printf("The engine window is not built yet; start-up ends here.\n");
     return 0;
