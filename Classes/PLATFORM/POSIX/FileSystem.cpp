@@ -252,7 +252,12 @@ std::string GetCurrentDirectory()
 
 bool SetCurrentDirectory(std::string_view hostPath)
 {
-    return ::chdir(std::string(hostPath).c_str()) != 0;
+    if (::chdir(std::string(hostPath).c_str()) != 0)
+        return true;
+    // Relative folders are cached by their relative names; they now mean
+    // other folders.
+    GetDirectoryCache().Clear();
+    return false;
 }
 
 std::string GetEnvironment(const char* name)
