@@ -1,0 +1,246 @@
+#include "DISPLAY/CLayer.h"
+
+#include "GRAPHICS/CSurface.h"
+#include "GRAPHICS/IGraphicRenderer.h"
+#include "GRAPHICS/SoftwareBlit.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+// The software path of the image layer: screen bounds, the prepared copy
+// (inverse mapping in 16.16 fixed point with optional bilinear filtering and
+// mask), and the blit into the render target.
+
+namespace navarel {
+
+namespace {
+
+using Byte = std::uint8_t;
+
+// Rounds down, keeping far-off values inside the int range.
+int FloorToInt(float value) {
+    constexpr float kLimit = 1073741824.0f;
+    if (!(value > -kLimit)) {
+        return -1073741824;
+    }
+    if (value >= kLimit) {
+        return 1073741824;
+    }
+    return static_cast<int>(std::floor(value));
+}
+
+// value * 65536 truncated toward zero. Positions are kept in 64 bits so that
+// a far-off or extremely scaled layer cannot overflow them.
+std::int64_t ToFixed(float value) {
+    constexpr double kLimit = 140737488355328.0;  // 2^47
+    const double scaled = static_cast<double>(value) * 65536.0;
+    if (!(scaled > -kLimit)) {
+        return -static_cast<std::int64_t>(kLimit);
+    }
+    if (scaled >= kLimit) {
+        return static_cast<std::int64_t>(kLimit);
+    }
+    return static_cast<std::int64_t>(scaled);
+}
+
+// The rows of a locked surface, looked up once.
+std::vector<Byte*> CollectRows(ISurface& surface) {
+    std::vector<Byte*> rows(static_cast<std::size_t>(std::max(surface.GetHeight(), 0)));
+    for (std::size_t y = 0; y < rows.size(); ++y) {
+        rows[y] = surface.GetRow(static_cast<int>(y));
+    }
+    return rows;
+}
+
+// The bilinear weights of one sample position.
+struct CBilinearWeights {
+    CBilinearWeights(std::int64_t x, std::int64_t y) {
+        const int fx = static_cast<int>((x >> 8) & 255);
+        const int fy = static_cast<int>((y >> 8) & 255);
+        w00 = (((255 - fx) * (256 - fy)) >> 8) + 1;
+        w10 = ((fx * (256 - fy)) >> 8) + 1;
+        w01 = (((255 - fx) * (fy + 1)) >> 8) + 1;
+        w11 = ((fx * (fy + 1)) >> 8) + 1;
+    }
+    int Mix(int p00, int p10, int p01, int p11) const {
+        return ((p00 * w00) >> 8) + ((p10 * w10) >> 8) + ((p01 * w01) >> 8) + ((p11 * w11) >> 8);
+    }
+    int w00 = 0;
+    int w10 = 0;
+    int w01 = 0;
+    int w11 = 0;
+};
+
+}  // namespace
+
+void CLayer::UpdateScreenBounds(const CMatrix2D& world) {
+    const int width = HasClip() ? GetClip().GetWidth() : m_surface->GetWidth();
+    const int height = HasClip() ? GetClip().GetHeight() : m_surface->GetHeight();
+    m_boundsDirty = false;
+    if (width <= 0 || height <= 0) {
+        m_screenBounds = CRect();
+        return;
+    }
+    const float w = static_cast<float>(width);
+    const float h = static_cast<float>(height);
+    const float corners[4][2] = {{0.5f, 0.5f}, {w - 0.5f, 0.5f}, {0.5f, h - 0.5f}, {w - 0.5f, h - 0.5f}};
+    float minX = 0.0f;
+    float minY = 0.0f;
+    float maxX = 0.0f;
+    float maxY = 0.0f;
+    for (int i = 0; i < 4; ++i) {
+        float x = 0.0f;
+        float y = 0.0f;
+        world.TransformPoint(corners[i][0], corners[i][1], x, y);
+        minX = i == 0 ? x : std::min(minX, x);
+        minY = i == 0 ? y : std::min(minY, y);
+        maxX = i == 0 ? x : std::max(maxX, x);
+        maxY = i == 0 ? y : std::max(maxY, y);
+    }
+    // The pixel centres are rounded down to the pixels they lie in; rounding
+    // toward zero would move every layer that reaches left of or above the
+    // target's origin by one pixel.
+    m_screenBounds = CRect(FloorToInt(minX), FloorToInt(minY), FloorToInt(maxX), FloorToInt(maxY),
+                           RectForm::LeftTopRightBottom);
+}
+
+void CLayer::PrepareSoftware(const CMatrix2D& world, int dirty, ResampleMode resample) {
+    if (m_surface == nullptr || GetXScale() <= 0 || GetYScale() <= 0 || GetAlpha() <= 0 || !GetVisible()) {
+        return;
+    }
+    const bool contentDirty = (dirty & DIRTY_CONTENT) != 0 || m_prepared == nullptr;
+    if (m_boundsDirty || contentDirty) {
+        UpdateScreenBounds(world);
+    }
+    if (!contentDirty) {
+        return;
+    }
+    const bool linear = world.HasLinearPart();
+    if (!linear && !HasClip() && m_mask == nullptr) {
+        m_prepared = m_surface;
+        return;
+    }
+    BuildPreparedCopy(world, linear && resample == ResampleMode::Bilinear);
+}
+
+void CLayer::BuildPreparedCopy(const CMatrix2D& world, bool bilinear) {
+    const ISurface::PIXEL_BITS format = m_mask != nullptr ? ISurface::PIXEL_BITS_32 : m_surface->GetPixelBits();
+    // The previous copy is reused when nobody else (a clone of this layer)
+    // still draws it.
+    std::shared_ptr<ISurface> copy = m_prepared;
+    if (copy == nullptr || copy == m_surface || copy.use_count() > 2) {
+        copy = std::make_shared<CSurface>();
+    }
+    m_prepared.reset();
+    if (m_screenBounds.IsEmpty() || copy->Init(m_screenBounds.GetWidth(), m_screenBounds.GetHeight(), format, 0)) {
+        return;
+    }
+    m_prepared = copy;
+
+    // Only pixels inside both the clip and the surface are read.
+    const CRect whole(0, 0, m_surface->GetWidth(), m_surface->GetHeight(), RectForm::LeftTopWidthHeight);
+    const CRect valid = HasClip() ? CRect(GetClip().GetLeft(), GetClip().GetTop(), GetClip().GetWidth(),
+                                          GetClip().GetHeight(), RectForm::LeftTopWidthHeight)
+                                        .Intersect(whole)
+                                  : whole;
+    const CMatrix2D inverse(world, MatrixCopy::Inverted);
+    float startX = 0.0f;
+    float startY = 0.0f;
+    inverse.TransformPoint(static_cast<float>(m_screenBounds.GetLeft()), static_cast<float>(m_screenBounds.GetTop()),
+                           startX, startY);
+    if (HasClip()) {
+        startX += static_cast<float>(GetClip().GetLeft());
+        startY += static_cast<float>(GetClip().GetTop());
+    }
+    const std::int64_t stepXx = ToFixed(inverse.GetA());
+    const std::int64_t stepXy = ToFixed(inverse.GetC());
+    const std::int64_t stepYx = ToFixed(inverse.GetB());
+    const std::int64_t stepYy = ToFixed(inverse.GetD());
+    std::int64_t rowX = ToFixed(startX);
+    std::int64_t rowY = ToFixed(startY);
+
+    m_surface->Lock();
+    if (m_mask != nullptr) {
+        m_mask->Lock();
+    }
+    copy->Lock();
+    const std::vector<Byte*> sourceRows = CollectRows(*m_surface);
+    const std::vector<Byte*> maskRows = m_mask != nullptr ? CollectRows(*m_mask) : std::vector<Byte*>();
+    const auto hasAllRows = [](const std::vector<Byte*>& rows) {
+        return std::find(rows.begin(), rows.end(), nullptr) == rows.end();
+    };
+    // The surfaces are shared and may have been initialised again since the
+    // mask was accepted; a mask that no longer matches is not read.
+    const bool masked = m_mask != nullptr && m_mask->GetWidth() == m_surface->GetWidth() &&
+                        m_mask->GetHeight() == m_surface->GetHeight() &&
+                        m_mask->GetPixelBits() == ISurface::PIXEL_BITS_8 && hasAllRows(maskRows);
+    const int bytes = copy->GetBytesPerPixel();
+    const int left = valid.GetLeft();
+    const int top = valid.GetTop();
+    const int right = valid.GetRight();
+    const int bottom = valid.GetBottom();
+    const bool anyValid = !valid.IsEmpty() && hasAllRows(sourceRows) && m_surface->GetBytesPerPixel() == bytes;
+    for (int y = 0; y < copy->GetHeight(); ++y, rowX += stepYx, rowY += stepYy) {
+        Byte* out = copy->GetRow(y);
+        std::int64_t px = rowX;
+        std::int64_t py = rowY;
+        for (int x = 0; x < copy->GetWidth(); ++x, px += stepXx, py += stepXy, out += bytes) {
+            const std::int64_t sx = px >> 16;
+            const std::int64_t sy = py >> 16;
+            if (!anyValid || sx < left || sx > right || sy < top || sy > bottom) {
+                std::fill(out, out + bytes, Byte{0});
+                continue;
+            }
+            const std::size_t column = static_cast<std::size_t>(sx) * static_cast<std::size_t>(bytes);
+            const Byte* p00 = sourceRows[static_cast<std::size_t>(sy)] + column;
+            if (bilinear && sx + 1 <= right && sy + 1 <= bottom) {
+                const CBilinearWeights weights(px, py);
+                const Byte* p10 = p00 + bytes;
+                const Byte* p01 = sourceRows[static_cast<std::size_t>(sy) + 1] + column;
+                const Byte* p11 = p01 + bytes;
+                for (int b = 0; b < bytes; ++b) {
+                    out[b] = static_cast<Byte>(weights.Mix(p00[b], p10[b], p01[b], p11[b]));
+                }
+                if (masked) {
+                    const Byte* m0 = maskRows[static_cast<std::size_t>(sy)] + sx;
+                    const Byte* m1 = maskRows[static_cast<std::size_t>(sy) + 1] + sx;
+                    const int maskValue = weights.Mix(m0[0], m0[1], m1[0], m1[1]);
+                    out[3] = static_cast<Byte>((out[3] * (maskValue + 1)) >> 8);
+                }
+                continue;
+            }
+            std::copy(p00, p00 + bytes, out);
+            if (masked) {
+                out[3] = static_cast<Byte>((out[3] * (maskRows[static_cast<std::size_t>(sy)][sx] + 1)) >> 8);
+            }
+        }
+    }
+    copy->Unlock();
+    if (m_mask != nullptr) {
+        m_mask->Unlock();
+    }
+    m_surface->Unlock();
+}
+
+void CLayer::OnRender(const CMatrix2D& world, float alpha, int dirty) {
+    if (m_surface == nullptr || m_renderer == nullptr) {
+        return;
+    }
+    PrepareSoftware(world, dirty, ResampleMode::Bilinear);
+    ISurface* target = m_renderer->GetRenderTarget();
+    if (m_prepared == nullptr || target == nullptr || m_screenBounds.IsEmpty()) {
+        return;
+    }
+    CBlitParameters parameters;
+    parameters.left = m_screenBounds.GetLeft();
+    parameters.top = m_screenBounds.GetTop();
+    parameters.layerMode = GetLayerMode();
+    parameters.sourceFormat = m_mask != nullptr ? ISurface::PIXEL_BITS_32 : m_surface->GetPixelBits();
+    parameters.layerAlpha = static_cast<int>(std::floor(std::min(alpha, 255.0f) + 0.5f));
+    parameters.colorKey = static_cast<std::uint32_t>(m_colorKey);
+    BlendSurface(*target, *m_prepared, parameters);
+}
+
+}  // namespace navarel

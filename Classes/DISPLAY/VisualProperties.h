@@ -1,0 +1,35 @@
+#pragma once
+
+#include "DISPLAY/IDisplayObject.h"
+
+#include <string_view>
+
+namespace navarel {
+
+// Conversions from the script text of the visual properties (left, top,
+// alpha, anchorx, anchory, xscale, yscale, rotate, reversex, reversey, clip,
+// layermode, visible) to their stored values.
+
+// A decimal integer read the way atoi reads it: leading blanks, an optional
+// sign, digits up to the first other character; 0 when there are none.
+// Values beyond the 32-bit range saturate.
+int ParseDecimal(std::string_view text);
+
+// A percentage as 16.16 fixed point: p / 100 * 65536 + p % 100 * 65536 / 100
+// in integer arithmetic (150 gives 98304), saturated to 32 bits.
+int PercentToFixed(int percent);
+
+// True unless the text is exactly "0".
+bool ParseFlag(std::string_view text);
+
+// "normal" 0, "add" 1, "multiply" 2, "screen" 4; true (and mode untouched)
+// for any other text.
+bool ParseLayerMode(std::string_view text, int& mode);
+
+// Applies one script property to the object. Returns true when the name is
+// not a visual property, or when a clip value does not have exactly four
+// comma-separated fields, or the layer mode is unknown (the object is then
+// left as it was).
+bool ApplyVisualProperty(IDisplayObject& object, std::string_view name, std::string_view value);
+
+}  // namespace navarel

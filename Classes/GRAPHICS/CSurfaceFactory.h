@@ -1,0 +1,14 @@
+#pragma once
+
+#include "GRAPHICS/CSurface.h"
+#include "GRAPHICS/ISurfaceFactory.h"
+
+namespace navarel {
+
+// The software back end's surface factory: memory surfaces.
+class CSurfaceFactory : public ISurfaceFactory {
+public:
+    std::shared_ptr<ISurface> Create() override { return std::make_shared<CSurface>(); }
+};
+
+}  // namespace navarel

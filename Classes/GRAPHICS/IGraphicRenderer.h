@@ -1,0 +1,34 @@
+#pragma once
+
+namespace navarel {
+
+namespace platform {
+class IPresenter;
+}
+
+class ISurface;
+
+// A drawing back end.
+class IGraphicRenderer {
+public:
+    virtual ~IGraphicRenderer() = default;
+
+    // Prepares drawing for the window; false means success.
+    virtual bool Init(platform::IPresenter& window) = 0;
+    virtual void RenderStart() = 0;
+    // Ends the frame and shows it.
+    virtual void RenderEnd() = 0;
+    // Makes the screen the render target and clears it to 0x00000000.
+    virtual void Clear() = 0;
+    virtual int GetWidth() const = 0;
+    virtual int GetHeight() const = 0;
+    // Where layers draw now.
+    virtual ISurface* GetRenderTarget() const = 0;
+    // Null selects the screen; anything else must be a surface initialised
+    // with ISurface::FLAG_RENDER_TARGET.
+    virtual void SetRenderTarget(ISurface* target) = 0;
+    // Copies the current screen image into out, initialising it as needed.
+    virtual void CaptureScreen(ISurface* out) = 0;
+};
+
+}  // namespace navarel
