@@ -178,6 +178,9 @@ bool CPackArchiveWriter::Write(const std::filesystem::path& output, Format forma
         header += index;
     }
 
+    std::error_code folderError;
+    if (output.has_parent_path())
+        std::filesystem::create_directories(output.parent_path(), folderError);
     std::ofstream out(output, std::ios::binary | std::ios::trunc);
     if (!out)
         return Fail("cannot create " + output.string());

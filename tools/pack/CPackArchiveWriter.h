@@ -27,7 +27,7 @@ public:
     // with backslashes.
     bool AddFolder(const std::filesystem::path& folder);
 
-    // Writes the archive to output; with program given, output is the
+    // Writes the archive to output, creating its folders; with program given, output is the
     // program's bytes, then the archive, then the archive's start offset in
     // the last four bytes. True on failure, with GetError saying why.
     bool Write(const std::filesystem::path& output, Format format, const std::filesystem::path* program = nullptr);

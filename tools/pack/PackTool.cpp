@@ -1,6 +1,7 @@
 // navarel-pack: writes, lists and reads pack archives the way the engine does.
 #include "pack/CPackArchiveWriter.h"
 
+#include "APPLICATION/StartUp.h"
 #include "FILE/CPackFile.h"
 
 #include <cstdio>
@@ -14,6 +15,8 @@ namespace {
 
 using navarel::CPackArchiveWriter;
 using navarel::CPackFile;
+
+constexpr const char* EngineProgramName = "navarel";
 
 constexpr const char* Usage =
     "usage:\n"
@@ -85,7 +88,10 @@ int Cat(const std::string& gameFolder, const std::string& name)
         std::cerr << "navarel-pack: cannot enter game folder " << gameFolder << ": " << error.message() << "\n";
         return 1;
     }
-    CPackFile::SetDefaultArchivePath("root.pfs");
+    // The engine installed in the game folder chooses its default archive
+    // from its own name; a single-file game is that program itself.
+    const std::string folder = std::filesystem::current_path().string();
+    navarel::ChooseDefaultArchive(folder + "/" + EngineProgramName, folder);
     navarel::CNavarelPackFile file;
     if (file.Open(name)) {
         std::cerr << "navarel-pack: " << name << " is neither a file nor an archive entry in " << gameFolder << "\n";
