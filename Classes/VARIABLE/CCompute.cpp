@@ -7,8 +7,6 @@ namespace navarel {
 
 namespace {
 
-// Bit masks of the operators of each precedence level, tightest first.
-
 int HexDigitValue(char c)
 {
     if (c >= '0' && c <= '9')
@@ -62,11 +60,6 @@ void CCompute::ClearQuoteCharacters()
     m_quoteCharacters.clear();
 }
 
-const CVariant* CCompute::Evaluate(std::string_view text, std::size_t& cursor)
-{
-    return EvaluateNested(text, cursor);
-}
-
 std::string CCompute::EvaluateToString(std::string_view text)
 {
     std::size_t cursor = 0;
@@ -91,7 +84,7 @@ void CCompute::ReleaseTemporaries()
     m_temporariesInUse = 0;
 }
 
-const CVariant* CCompute::EvaluateNested(std::string_view text, std::size_t& cursor)
+const CVariant* CCompute::Evaluate(std::string_view text, std::size_t& cursor)
 {
     if (m_depth >= MaximumNesting)
         return nullptr;
@@ -129,7 +122,7 @@ bool CCompute::Scan(std::string_view text, std::size_t& cursor, std::size_t base
                 // A failed part stays in the list as a null operand: the rest
                 // of the text is still scanned (defining the variables it
                 // names) before the whole expression fails.
-                const CVariant* inner = EvaluateNested(text, cursor);
+                const CVariant* inner = Evaluate(text, cursor);
                 m_tokens.push_back({inner});
             }
             break;
@@ -253,7 +246,7 @@ CCompute::ScanEnd CCompute::ScanIdentifier(std::string_view text, std::size_t& c
             built.append(text.substr(start, cursor - start));
             isBuilt = true;
             ++cursor;
-            const CVariant* part = EvaluateNested(text, cursor);
+            const CVariant* part = Evaluate(text, cursor);
             if (!part)
                 return ScanEnd::Failure;
             built.append(part->GetString());

@@ -87,7 +87,6 @@ private:
 
     enum class ScanEnd { Continue, CloseParenthesis, Failure };
 
-    const CVariant* EvaluateNested(std::string_view text, std::size_t& cursor);
     bool Scan(std::string_view text, std::size_t& cursor, std::size_t base, std::uint32_t& operators);
     bool ScanNumber(std::string_view text, std::size_t& cursor, std::size_t base);
     bool ScanString(std::string_view text, std::size_t& cursor, std::size_t base);
