@@ -1,0 +1,38 @@
+#pragma once
+
+#include "PLATFORM/WindowGeometry.h"
+
+#include <string>
+
+namespace navarel::platform {
+
+// One piece of raw input for a window, from the window system or from a
+// script. Both go through the same path: the window updates its key and
+// cursor state and posts the matching window messages, so scripted input
+// behaves exactly as the user's own.
+enum class InputEventType {
+    // m_key went down or up; mouse buttons are keys 1, 2, 4, 5 and 6.
+    KeyDown,
+    KeyUp,
+    // The cursor is now at m_position (client pixels).
+    MouseMove,
+    // m_wheel notches, positive away from the user.
+    Wheel,
+    // m_text (UTF-8) was typed; dropped while text input is off.
+    Text,
+    // The user asked to close the window.
+    Close,
+    FocusGained,
+    FocusLost,
+};
+
+struct CInputEvent {
+    InputEventType m_type = InputEventType::Close;
+    int m_key = 0;
+    bool m_repeat = false;
+    CIntPoint m_position;
+    int m_wheel = 0;
+    std::string m_text;
+};
+
+}  // namespace navarel::platform

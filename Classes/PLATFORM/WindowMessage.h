@@ -1,0 +1,60 @@
+#pragma once
+
+#include "PLATFORM/WindowGeometry.h"
+
+#include <string>
+
+namespace navarel::platform {
+
+// What a window hears from the window system, in the order it happened. The
+// window's procedure and its message hooks react to these; input state (keys
+// held, cursor) is read by polling instead.
+enum class WindowMessage {
+    // The user asked to close the window (close button, a script's "close").
+    Close,
+    // Posted by the application itself when the window is to go away.
+    Destroy,
+    // The client area has a new size, or the window was maximised or
+    // minimised; m_size and m_clientSize tell which.
+    Size,
+    // The user is resizing the window: m_rect is the proposed outer
+    // rectangle and m_edge the edge dragged. The procedure may correct
+    // m_rect; the window then takes the corrected rectangle.
+    Sizing,
+    // A key went down (m_key, the generic code for sided modifiers; m_repeat
+    // when it is the key's automatic repeat). With Alt held, and for Alt and
+    // F10 themselves, the message is SystemKeyDown instead.
+    KeyDown,
+    SystemKeyDown,
+    // A mouse button went down at m_position (client pixels).
+    LeftButtonDown,
+    RightButtonDown,
+    MiddleButtonDown,
+    // The cursor moved to m_position (client pixels; outside the client area
+    // while a button is held or when it left the window).
+    MouseMove,
+    // One wheel notch: m_wheelDelta is +120 (away from the user) or -120.
+    MouseWheel,
+    // Text typed while text input is on (m_text, UTF-8).
+    Text,
+};
+
+enum class SizeKind { Restored, Minimised, Maximised };
+
+// The edge or corner dragged while sizing.
+enum class SizingEdge { Left, Right, Top, TopLeft, TopRight, Bottom, BottomLeft, BottomRight };
+
+struct CWindowMessage {
+    WindowMessage m_message = WindowMessage::Close;
+    int m_key = 0;
+    bool m_repeat = false;
+    CIntPoint m_position;
+    int m_wheelDelta = 0;
+    SizeKind m_size = SizeKind::Restored;
+    CIntSize m_clientSize;
+    SizingEdge m_edge = SizingEdge::Right;
+    CWindowRect m_rect;
+    std::string m_text;
+};
+
+}  // namespace navarel::platform
