@@ -1,0 +1,39 @@
+// navarel-script: scenario tools for game makers and tests. Each command is
+// one entry of the table below, implemented in its own source file.
+#include "EvalCommand.h"
+
+#include <iostream>
+#include <ostream>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+struct CCommand {
+    std::string_view name;
+    int (*run)(const std::vector<std::string_view>& arguments, std::ostream& out, std::ostream& error);
+};
+
+constexpr CCommand Commands[] = {
+    {"eval", navarel::tools::RunEvalCommand},
+};
+
+constexpr const char* Usage =
+    "usage:\n"
+    "  navarel-script eval [--charset=sjis|utf8] [NAME=VALUE ...] EXPRESSION\n";
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc >= 2) {
+        const std::string_view name = argv[1];
+        for (const CCommand& command : Commands) {
+            if (command.name == name)
+                return command.run(std::vector<std::string_view>(argv + 2, argv + argc), std::cout, std::cerr);
+        }
+        std::cerr << "navarel-script: unknown command " << name << "\n";
+    }
+    std::cerr << Usage;
+    return 2;
+}
