@@ -5,6 +5,7 @@
 #include "PLATFORM/WindowGeometry.h"
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace navarel::platform {
@@ -33,6 +34,10 @@ public:
     // The outer rectangle as last placed or accepted after sizing.
     virtual CWindowRect GetOuterRect() const = 0;
     virtual bool IsFullScreen() const = 0;
+    virtual bool IsVisible() const = 0;
+    virtual bool IsCursorVisible() const = 0;
+    virtual bool IsTextInputActive() const = 0;
+    virtual const std::string& GetTitle() const = 0;
     // Where a software renderer shows its frames.
     virtual IPresenter& GetPresenter() = 0;
 

@@ -1,0 +1,128 @@
+#include "PLATFORM/SDL/CSdlPlatform.h"
+
+#include "PLATFORM/ConsoleMessageBox.h"
+#include "PLATFORM/SDL/CSdlWindow.h"
+
+#include <SDL.h>
+
+#include <string>
+
+namespace navarel::platform {
+
+namespace {
+
+// The window an SDL event belongs to; 0 for events of no window.
+std::uint32_t WindowIdOf(const SDL_Event& event)
+{
+    switch (event.type) {
+    case SDL_WINDOWEVENT:
+        return event.window.windowID;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+        return event.key.windowID;
+    case SDL_TEXTINPUT:
+        return event.text.windowID;
+    case SDL_MOUSEMOTION:
+        return event.motion.windowID;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        return event.button.windowID;
+    case SDL_MOUSEWHEEL:
+        return event.wheel.windowID;
+    default:
+        return 0;
+    }
+}
+
+Uint32 MessageBoxFlags(MessageBoxIcon icon)
+{
+    switch (icon) {
+    case MessageBoxIcon::None:
+        return 0;
+    case MessageBoxIcon::Error:
+        return SDL_MESSAGEBOX_ERROR;
+    case MessageBoxIcon::Warning:
+        return SDL_MESSAGEBOX_WARNING;
+    case MessageBoxIcon::Information:
+        return SDL_MESSAGEBOX_INFORMATION;
+    }
+    return 0;
+}
+
+}  // namespace
+
+CSdlPlatform::CSdlPlatform(std::string& error)
+{
+    // SDL's quit event comes only from signals and the session then, and it
+    // closes the main window like its close button does.
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    // The click that brings the window to the front is also a click.
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        error = std::string("no display: ") + SDL_GetError();
+        return;
+    }
+    m_open = true;
+    // Text input runs only while a text field wants it.
+    SDL_StopTextInput();
+}
+
+CSdlPlatform::~CSdlPlatform()
+{
+    if (m_open)
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+CIntSize CSdlPlatform::GetDesktopSize() const
+{
+    SDL_DisplayMode mode{};
+    if (SDL_GetDesktopDisplayMode(0, &mode) != 0)
+        return {};
+    return {mode.w, mode.h};
+}
+
+std::unique_ptr<IPlatformWindow> CSdlPlatform::CreateWindow(const CWindowParameters& parameters, std::string& error)
+{
+    auto window = std::make_unique<CSdlWindow>(m_queue, parameters, error);
+    if (!window->IsOpen())
+        return nullptr;
+    return window;
+}
+
+bool CSdlPlatform::PeekMessage(CPostedMessage& message)
+{
+    if (m_queue.IsEmpty())
+        GatherEvents();
+    return m_queue.Take(message);
+}
+
+void CSdlPlatform::GatherEvents()
+{
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        if (event.type == SDL_QUIT) {
+            if (CPlatformWindowBase* main = m_queue.GetFirstWindow())
+                main->Inject(CInputEvent{.m_type = InputEventType::Close});
+            continue;
+        }
+        if (const std::uint32_t windowId = WindowIdOf(event)) {
+            if (CSdlWindow* window = CSdlWindow::FromSdlWindowId(windowId))
+                window->HandleEvent(event);
+        }
+    }
+}
+
+void CSdlPlatform::ShowMessageBox(IPlatformWindow* owner, std::string_view text, std::string_view caption,
+    MessageBoxIcon icon)
+{
+    const std::string message(text);
+    const std::string title(caption);
+    auto* sdlOwner = dynamic_cast<CSdlWindow*>(owner);
+    if (SDL_ShowSimpleMessageBox(MessageBoxFlags(icon), title.c_str(), message.c_str(),
+            sdlOwner ? sdlOwner->GetSdlWindow() : nullptr) == 0)
+        return;
+    // Without a way to show the box the text still reaches the user.
+    WriteMessageBoxToConsole(text, caption);
+}
+
+}  // namespace navarel::platform
