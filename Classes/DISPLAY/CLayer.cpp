@@ -9,8 +9,10 @@ namespace navarel {
 
 namespace {
 
-// Truncates toward zero, keeping far-off values inside the int range.
-int TruncateToInt(float value) {
+// Rounds down, keeping far-off values inside the int range. Rounding toward
+// zero instead would count the pixel column and row just left of and above
+// the layer as part of it.
+int FloorToInt(float value) {
     constexpr float kLimit = 1073741824.0f;
     if (!(value > -kLimit)) {
         return -1073741824;
@@ -18,7 +20,7 @@ int TruncateToInt(float value) {
     if (value >= kLimit) {
         return 1073741824;
     }
-    return static_cast<int>(value);
+    return static_cast<int>(std::floor(value));
 }
 
 void Call(const LayerHandler& handler) {
@@ -111,8 +113,8 @@ bool CLayer::IsHit() const {
     float layerY = 0.0f;
     m_inverse.TransformPoint(static_cast<float>(cursor.GetLeft()) + 0.5f, static_cast<float>(cursor.GetTop()) + 0.5f,
                              layerX, layerY);
-    int x = TruncateToInt(layerX);
-    int y = TruncateToInt(layerY);
+    int x = FloorToInt(layerX);
+    int y = FloorToInt(layerY);
     if (x < 0 || x >= GetWidth() || y < 0 || y >= GetHeight()) {
         return false;
     }

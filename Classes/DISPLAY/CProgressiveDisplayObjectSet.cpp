@@ -278,4 +278,27 @@ void CProgressiveDisplayObjectSet::RenderChildren(const CMatrix2D& world, float 
     }
 }
 
+void CollectLayers(const CProgressiveDisplayObjectSet& start, std::string_view path,
+                   std::map<std::string, CProgressiveDisplayObjectSet*>& out, const std::string& prefix) {
+    if (path.empty()) {
+        for (const auto& [name, child] : start.GetBackChildren()) {
+            const std::string fullName = prefix + name;
+            out[fullName] = child.get();
+            if (child->GetKind() == CProgressiveDisplayObjectSet::KIND_GROUP) {
+                CollectLayers(*child, {}, out, fullName + ".");
+            }
+        }
+        return;
+    }
+    CProgressiveDisplayObjectSet* child = start.GetChild(path);
+    if (child == nullptr) {
+        return;
+    }
+    const std::string fullName(path);
+    out[fullName] = child;
+    if (child->GetKind() == CProgressiveDisplayObjectSet::KIND_GROUP) {
+        CollectLayers(*child, {}, out, fullName + ".");
+    }
+}
+
 }  // namespace navarel

@@ -142,6 +142,13 @@ protected:
     bool m_backWalk = false;
 };
 
+// Collects what a dotted path reaches in the back state: the node itself and,
+// when it is a group, every node below it, under their full dotted names
+// (out[path] and out[path + "." + name]...). An empty path collects every
+// node below start, under prefix + name.
+void CollectLayers(const CProgressiveDisplayObjectSet& start, std::string_view path,
+                   std::map<std::string, CProgressiveDisplayObjectSet*>& out, const std::string& prefix = {});
+
 template <typename Setter>
 void CProgressiveDisplayObjectSet::SetBoth(Setter&& setter) {
     setter(*m_holders[m_frontHolder]);

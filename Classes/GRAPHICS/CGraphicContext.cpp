@@ -1,0 +1,303 @@
+#include "GRAPHICS/CGraphicContext.h"
+
+#include "APPLICATION/CDynamicVariables.h"
+#include "APPLICATION/CommandLine.h"
+#include "DISPLAY/IPointerInput.h"
+#include "FILE/CFile.h"
+#include "GRAPHICS/CGraphicLoaders.h"
+#include "GRAPHICS/CJpg.h"
+#include "GRAPHICS/CLayerFactory.h"
+#include "GRAPHICS/CPng.h"
+#include "GRAPHICS/CSoftwareRenderer.h"
+#include "GRAPHICS/CSurface.h"
+#include "GRAPHICS/CSurfaceFactory.h"
+#include "GRAPHICS/CSurfaceManager.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace navarel {
+
+namespace {
+
+int Round(float value) { return static_cast<int>(std::floor(value + 0.5f)); }
+
+}  // namespace
+
+CGraphicContext::CSettings CGraphicContext::CSettings::FromDynamicVariables(const CDynamicVariables& variables) {
+    CSettings settings;
+    settings.width = variables.GetInt("ini.Width");
+    settings.height = variables.GetInt("ini.Height");
+    settings.sideCut = variables.GetBool("ini.SideCut");
+    settings.sidePicture = variables.GetString("ini.SidePicture");
+    settings.surfaceCacheSize = variables.GetInt("ini.SurfaceCacheSize");
+    settings.forceSoftwareRender = variables.GetBool("ini.ForceSoftwareRender");
+    if (const auto* arguments = variables.GetAny<CArgumentMap>("ApplicationArguments")) {
+        settings.forceSoftwareRender = settings.forceSoftwareRender || arguments->count("fsr") > 0;
+    }
+    return settings;
+}
+
+CGraphicContext::CGraphicContext(const CSettings& settings, platform::IPresenter& window,
+                                 std::shared_ptr<const CFileFactory> files, IPointerInput* input)
+    : m_settings(settings),
+      m_window(&window),
+      m_input(input),
+      m_renderer(std::make_shared<CGraphicRenderer>()),
+      m_files(std::move(files)) {}
+
+CGraphicContext::~CGraphicContext() = default;
+
+std::unique_ptr<CGraphicContext> CGraphicContext::Create(const CSettings& settings, platform::IPresenter& window,
+                                                         std::shared_ptr<const CFileFactory> files,
+                                                         IPointerInput* input,
+                                                         const std::vector<BackEndMaker>& acceleratedBackEnds) {
+    std::unique_ptr<CGraphicContext> context(new CGraphicContext(settings, window, std::move(files), input));
+    if (context->SetUpBackEnds(acceleratedBackEnds)) {
+        return nullptr;
+    }
+    context->CreateObjects();
+    return context;
+}
+
+bool CGraphicContext::SetUpBackEnds(const std::vector<BackEndMaker>& acceleratedBackEnds) {
+    if (!m_settings.forceSoftwareRender) {
+        for (const BackEndMaker& make : acceleratedBackEnds) {
+            CBackEnd backEnd = make(m_input);
+            m_renderer->RegisterRenderer(std::move(backEnd.renderer), std::move(backEnd.layerFactory),
+                                         std::move(backEnd.surfaceFactory));
+        }
+    }
+    auto software = std::make_shared<CSoftwareRenderer>();
+    auto layers = std::make_unique<CLayerFactory>(software, m_input);
+    m_renderer->RegisterRenderer(software, std::move(layers), std::make_unique<CSurfaceFactory>());
+    if (m_renderer->Init(*m_window)) {
+        return true;
+    }
+    m_forceSoftware = m_renderer->GetActiveRenderer() == software;
+    m_layerFactory = m_renderer->GetLayerFactory();
+    m_surfaceFactory = m_renderer->GetSurfaceFactory();
+    return false;
+}
+
+void CGraphicContext::CreateObjects() {
+    m_gameWidth = m_settings.width > 0 ? m_settings.width : m_renderer->GetWidth();
+    m_gameHeight = m_settings.height > 0 ? m_settings.height : m_renderer->GetHeight();
+
+    m_loaders = std::make_unique<CGraphicLoaders>(m_files);
+    m_loaders->AddLoader(std::make_unique<CPng>());
+    m_loaders->AddLoader(std::make_unique<CJpg>());
+    m_surfaces = std::make_unique<CSurfaceManager>(*m_surfaceFactory, *m_loaders, m_settings.surfaceCacheSize);
+    m_root = std::make_shared<CProgressiveLayerSet>();
+
+    m_captureSurface = m_surfaceFactory->Create();
+    m_captureSurface->Init(m_gameWidth, m_gameHeight, ISurface::PIXEL_BITS_24, ISurface::FLAG_RENDER_TARGET);
+    m_captureLayer = m_layerFactory->Create();
+    m_captureLayer->SetSurface(m_captureSurface);
+    m_ruleSurface = m_surfaceFactory->Create();
+    if (m_ruleSurface->Init(m_gameWidth, m_gameHeight, ISurface::PIXEL_BITS_8, 0) &&
+        m_ruleSurface->Init(m_gameWidth, m_gameHeight, ISurface::PIXEL_BITS_32, 0)) {
+        m_ruleSurface.reset();
+    }
+    m_ruleSource = std::make_shared<CSurface>();
+    m_ruleSource->Init(m_gameWidth, m_gameHeight, ISurface::PIXEL_BITS_8, 0);
+
+    m_barSurface = m_surfaceFactory->Create();
+    for (auto& bar : m_sideBars) {
+        bar = m_layerFactory->Create();
+        bar->SetVisible(false);
+    }
+    if (!m_settings.sidePicture.empty()) {
+        m_sidePicture = m_surfaceFactory->Create();
+        if (m_loaders->LoadFile(m_sidePicture.get(), m_settings.sidePicture)) {
+            m_sidePicture.reset();
+        }
+    }
+    FitScreen();
+}
+
+void CGraphicContext::ResizeBars(int width, int height) {
+    if (m_barSurface->Init(width, height, ISurface::PIXEL_BITS_24, 0) == false) {
+        m_barSurface->Lock();
+        m_barSurface->Clear();
+        m_barSurface->Unlock();
+    }
+    for (auto& bar : m_sideBars) {
+        bar->SetSurface(m_barSurface);
+    }
+}
+
+void CGraphicContext::TileSidePicture() {
+    const int pictureHeight = m_sidePicture->GetHeight();
+    const int pictureBytes = m_sidePicture->GetWidth() * m_sidePicture->GetBytesPerPixel();
+    if (pictureHeight <= 0 || pictureBytes <= 0) {
+        return;
+    }
+    m_sidePicture->Lock();
+    m_barSurface->Lock();
+    const int rowBytes = m_barSurface->GetWidth() * m_barSurface->GetBytesPerPixel();
+    for (int y = 0; y < m_barSurface->GetHeight(); ++y) {
+        std::uint8_t* row = m_barSurface->GetRow(y);
+        const std::uint8_t* source = m_sidePicture->GetRow(y % pictureHeight);
+        if (row == nullptr || source == nullptr) {
+            continue;
+        }
+        for (int x = 0; x < rowBytes; x += pictureBytes) {
+            std::memcpy(row + x, source, static_cast<std::size_t>(std::min(pictureBytes, rowBytes - x)));
+        }
+    }
+    m_barSurface->Unlock();
+    m_sidePicture->Unlock();
+}
+
+void CGraphicContext::FitScreen() {
+    const float rendererWidth = static_cast<float>(m_renderer->GetWidth());
+    const float rendererHeight = static_cast<float>(m_renderer->GetHeight());
+    const float gameWidth = static_cast<float>(m_gameWidth);
+    const float gameHeight = static_cast<float>(m_gameHeight);
+    m_screenMatrix.SetIdentity();
+    m_scale = 1.0f;
+    m_offsetX = 0.0f;
+    m_offsetY = 0.0f;
+    if (rendererWidth <= 0.0f || rendererHeight <= 0.0f || gameWidth <= 0.0f || gameHeight <= 0.0f) {
+        return;
+    }
+    const float sx = rendererWidth / gameWidth;
+    const float sy = rendererHeight / gameHeight;
+    const bool sideCut = m_settings.sideCut;
+    if (sx == 1.0f && sy == 1.0f) {
+        for (auto& bar : m_sideBars) {
+            bar->SetVisible(false);
+        }
+        if (m_input != nullptr) {
+            m_input->SetScreenMapping(1.0f, 0.0f, 0.0f);
+        }
+        return;
+    }
+    float inputScale = 1.0f;
+    if ((!sideCut && sx < sy) || (sideCut && sx > sy)) {
+        // Bars at the top and bottom (or the top and bottom cut off).
+        m_offsetY = (rendererHeight - sx * gameHeight) / 2.0f;
+        m_screenMatrix.Translate(0.0f, m_offsetY);
+        if (!sideCut) {
+            ResizeBars(static_cast<int>(rendererWidth), Round(m_offsetY));
+            m_sideBars[0]->SetLeft(0);
+            m_sideBars[0]->SetTop(0);
+            m_sideBars[1]->SetLeft(0);
+            m_sideBars[1]->SetTop(static_cast<int>(rendererHeight) - m_barSurface->GetHeight());
+        }
+        m_scale = sx;
+        inputScale = gameWidth / rendererWidth;
+    } else if ((!sideCut && sy < sx) || (sideCut && sx < sy)) {
+        // Bars left and right (or the sides cut off).
+        m_offsetX = (rendererWidth - sy * gameWidth) / 2.0f;
+        m_screenMatrix.Translate(m_offsetX, 0.0f);
+        if (!sideCut) {
+            ResizeBars(Round(m_offsetX), static_cast<int>(rendererHeight));
+            m_sideBars[0]->SetLeft(0);
+            m_sideBars[0]->SetTop(0);
+            m_sideBars[1]->SetLeft(static_cast<int>(rendererWidth) - m_barSurface->GetWidth());
+            m_sideBars[1]->SetTop(0);
+        }
+        m_scale = sy;
+        inputScale = gameHeight / rendererHeight;
+    } else {
+        m_scale = sy;
+        inputScale = gameHeight / rendererHeight;
+    }
+    m_screenMatrix.Scale(m_scale, m_scale);
+    const bool barsShown = !sideCut && sx != sy;
+    for (auto& bar : m_sideBars) {
+        bar->SetVisible(barsShown);
+    }
+    if (barsShown && m_sidePicture != nullptr) {
+        TileSidePicture();
+    }
+    if (m_input != nullptr) {
+        m_input->SetScreenMapping(inputScale, m_offsetX, m_offsetY);
+    }
+}
+
+void CGraphicContext::Refit() {
+    if (m_transitionState != TRANSITION_NONE) {
+        m_captureNeeded = true;
+    }
+    FitScreen();
+}
+
+void CGraphicContext::Update() {
+    if (m_transitionState != TRANSITION_NONE) {
+        return;
+    }
+    m_root->Update(m_screenMatrix, 255.0f);
+    for (const auto& [name, object] : m_overlays) {
+        object->Update(m_screenMatrix, 255.0f);
+    }
+    for (const auto& [name, entry] : m_interfaceObjects) {
+        if (!entry.hidden) {
+            entry.object->Update(m_screenMatrix, 255.0f);
+        }
+    }
+}
+
+void CGraphicContext::Render() {
+    m_renderer->RenderStart();
+    if (m_clearFrames > 0) {
+        m_renderer->Clear();
+        --m_clearFrames;
+    } else if (m_root->GetFrontChildren().empty()) {
+        m_renderer->Clear();
+    }
+    m_root->Render(m_screenMatrix, 255.0f);
+    if (m_transitionState != TRANSITION_NONE) {
+        if (m_captureNeeded || m_root->IsBusy()) {
+            m_captureNeeded = false;
+            m_captureSurface->Lock();
+            m_captureSurface->Fill(0xFF000000u);
+            m_captureSurface->Unlock();
+            m_renderer->SetRenderTarget(m_captureSurface.get());
+            m_root->RenderBack(m_identity, 255.0f);
+            m_renderer->SetRenderTarget(nullptr);
+        }
+        m_captureLayer->Render(m_screenMatrix, 255.0f);
+    }
+    for (const auto& [name, object] : m_overlays) {
+        object->Render(m_screenMatrix, 255.0f);
+    }
+    for (const auto& [name, entry] : m_interfaceObjects) {
+        if (!entry.hidden) {
+            entry.object->Render(m_screenMatrix, 255.0f);
+        }
+    }
+    for (const auto& bar : m_sideBars) {
+        bar->Render(m_identity, 255.0f);
+    }
+    m_renderer->RenderEnd();
+}
+
+void CGraphicContext::SetTransitionState(int state) {
+    m_transitionState = state;
+    m_captureNeeded = true;
+}
+
+void CGraphicContext::EndTransition() {
+    if (m_transitionState == TRANSITION_RULE) {
+        m_captureLayer->SetMask(nullptr);
+    }
+    m_transitionState = TRANSITION_NONE;
+    m_captureNeeded = true;
+    m_root->Commit();
+}
+
+void CGraphicContext::DeleteLayers(std::string_view id, std::vector<std::string>* names) {
+    std::map<std::string, CProgressiveDisplayObjectSet*> removed;
+    CollectLayers(*m_root, id, removed);
+    if (names != nullptr) {
+        for (const auto& [name, node] : removed) {
+            names->push_back(name);
+        }
+    }
+    m_root->SetChild(id, nullptr);
+}
+
+}  // namespace navarel

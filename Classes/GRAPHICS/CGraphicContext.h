@@ -1,0 +1,168 @@
+#pragma once
+
+#include "DISPLAY/CMatrix2D.h"
+#include "DISPLAY/CProgressiveLayerSet.h"
+#include "GRAPHICS/CGraphicRenderer.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace navarel {
+
+namespace platform {
+class IPresenter;
+}
+
+class CDynamicVariables;
+class CFileFactory;
+class CGraphicLoaders;
+class CSurfaceManager;
+class IPointerInput;
+
+// The engine's one graphics object: owns the renderer and its factories, the
+// image loaders and the surface cache, the root of the layer tree, the
+// transition surfaces, the extra display objects drawn above the tree and the
+// screen fit (scale and letterbox or pillarbox bars) that maps game pixels to
+// window pixels; it runs the update and render passes of each frame.
+class CGraphicContext {
+public:
+    // The configuration the context reads once at start-up.
+    struct CSettings {
+        // The game screen; 0 takes the renderer's size.
+        int width = 0;
+        int height = 0;
+        // Fill the window and cut off the excess instead of showing bars.
+        bool sideCut = false;
+        // An image tiled into the bars; empty for black bars.
+        std::string sidePicture;
+        // Bytes of released images the surface cache keeps.
+        std::int64_t surfaceCacheSize = 0;
+        // Skip every back end but the software one.
+        bool forceSoftwareRender = false;
+
+        // ini.Width, ini.Height, ini.SideCut, ini.SidePicture,
+        // ini.SurfaceCacheSize and ini.ForceSoftwareRender, the latter also
+        // set by the argument "fsr".
+        static CSettings FromDynamicVariables(const CDynamicVariables& variables);
+    };
+
+    // A drawing back end besides the software one, with its factories.
+    struct CBackEnd {
+        std::shared_ptr<IGraphicRenderer> renderer;
+        std::unique_ptr<ILayerFactory> layerFactory;
+        std::unique_ptr<ISurfaceFactory> surfaceFactory;
+    };
+    using BackEndMaker = std::function<CBackEnd(IPointerInput* input)>;
+
+    // An extra display object of the second map, skipped while hidden.
+    struct CInterfaceObject {
+        std::shared_ptr<IDisplayObject> object;
+        bool hidden = false;
+    };
+    using COverlayMap = std::map<std::string, std::shared_ptr<IDisplayObject>, std::less<>>;
+    using CInterfaceMap = std::map<std::string, CInterfaceObject, std::less<>>;
+
+    enum TransitionState : int { TRANSITION_NONE = 0, TRANSITION_PLAIN = 1, TRANSITION_RULE = 2 };
+
+    // Sets up the back ends for the window, in order: each accelerated back
+    // end (unless software rendering is forced), then the software one; the
+    // first that initialises is used for the whole run. Null when none does.
+    // The window and the input (which may be null) must outlive the context.
+    static std::unique_ptr<CGraphicContext> Create(const CSettings& settings, platform::IPresenter& window,
+                                                   std::shared_ptr<const CFileFactory> files, IPointerInput* input,
+                                                   const std::vector<BackEndMaker>& acceleratedBackEnds = {});
+    CGraphicContext(const CGraphicContext&) = delete;
+    CGraphicContext& operator=(const CGraphicContext&) = delete;
+    ~CGraphicContext();
+
+    CGraphicRenderer& GetRenderer() const { return *m_renderer; }
+    ILayerFactory& GetLayerFactory() const { return *m_layerFactory; }
+    ISurfaceFactory& GetSurfaceFactory() const { return *m_surfaceFactory; }
+    CGraphicLoaders& GetLoaders() const { return *m_loaders; }
+    CSurfaceManager& GetSurfaceManager() const { return *m_surfaces; }
+    const std::shared_ptr<CProgressiveLayerSet>& GetRoot() const { return m_root; }
+    COverlayMap& GetOverlayObjects() { return m_overlays; }
+    CInterfaceMap& GetInterfaceObjects() { return m_interfaceObjects; }
+    // True when the software back end is the one in use.
+    bool IsForceSoftware() const { return m_forceSoftware; }
+    int GetGameWidth() const { return m_gameWidth; }
+    int GetGameHeight() const { return m_gameHeight; }
+    const CMatrix2D& GetScreenMatrix() const { return m_screenMatrix; }
+    float GetScale() const { return m_scale; }
+    float GetOffsetX() const { return m_offsetX; }
+    float GetOffsetY() const { return m_offsetY; }
+    ILayer* GetSideBar(int index) const { return m_sideBars[static_cast<std::size_t>(index)].get(); }
+    int GetTransitionState() const { return m_transitionState; }
+    ILayer* GetCaptureLayer() const { return m_captureLayer.get(); }
+    // The rule transition's alpha surface (none when the back end has no
+    // usable format) and its 8-bit working copy, both of the game size.
+    ISurface* GetRuleSurface() const { return m_ruleSurface.get(); }
+    ISurface* GetRuleSource() const { return m_ruleSource.get(); }
+
+    // The update pass of a frame: the layer tree (unless a transition
+    // runs), then the extra objects.
+    void Update();
+    // The render pass: the tree's front state, a running transition's
+    // capture of the back state, the extra objects and the bars.
+    void Render();
+    // Recomputes the screen matrix, the bars and the input mapping for the
+    // current renderer and game sizes.
+    void FitScreen();
+    // After the window changed size.
+    void Refit();
+    // Starts showing a transition (state 1 or 2); the back state is captured
+    // at the next render.
+    void SetTransitionState(int state);
+    // Ends any transition and commits the whole layer tree.
+    void EndTransition();
+    // Removes the layer id and everything below it from the back state;
+    // appends the full names of the removed layers to names when given.
+    void DeleteLayers(std::string_view id, std::vector<std::string>* names);
+
+private:
+    CGraphicContext(const CSettings& settings, platform::IPresenter& window, std::shared_ptr<const CFileFactory> files,
+                    IPointerInput* input);
+    bool SetUpBackEnds(const std::vector<BackEndMaker>& acceleratedBackEnds);
+    void CreateObjects();
+    // Sizes the bar surface, clears it and gives it to both bars.
+    void ResizeBars(int width, int height);
+    void TileSidePicture();
+
+    CSettings m_settings;
+    platform::IPresenter* m_window = nullptr;
+    IPointerInput* m_input = nullptr;
+    std::shared_ptr<CGraphicRenderer> m_renderer;
+    bool m_forceSoftware = false;
+    ILayerFactory* m_layerFactory = nullptr;
+    ISurfaceFactory* m_surfaceFactory = nullptr;
+    std::shared_ptr<const CFileFactory> m_files;
+    std::unique_ptr<CGraphicLoaders> m_loaders;
+    std::unique_ptr<CSurfaceManager> m_surfaces;
+    std::shared_ptr<CProgressiveLayerSet> m_root;
+    std::shared_ptr<ILayer> m_captureLayer;
+    std::shared_ptr<ISurface> m_captureSurface;
+    std::shared_ptr<ISurface> m_ruleSurface;
+    std::shared_ptr<ISurface> m_ruleSource;
+    int m_transitionState = TRANSITION_NONE;
+    bool m_captureNeeded = true;
+    COverlayMap m_overlays;
+    CInterfaceMap m_interfaceObjects;
+    float m_scale = 1.0f;
+    float m_offsetX = 0.0f;
+    float m_offsetY = 0.0f;
+    CMatrix2D m_identity;
+    CMatrix2D m_screenMatrix;
+    std::shared_ptr<ILayer> m_sideBars[2];
+    std::shared_ptr<ISurface> m_barSurface;
+    std::shared_ptr<ISurface> m_sidePicture;
+    int m_gameWidth = 0;
+    int m_gameHeight = 0;
+    int m_clearFrames = 2;
+};
+
+}  // namespace navarel

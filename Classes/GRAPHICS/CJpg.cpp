@@ -1,0 +1,228 @@
+#include "GRAPHICS/CJpg.h"
+
+#include "FILE/CFile.h"
+#include "GRAPHICS/CSurface.h"
+
+#include <csetjmp>
+#include <cstdio>
+#include <limits>
+#include <vector>
+
+#include <jpeglib.h>
+
+// libjpeg's error exit would end the process; it is replaced by a longjmp
+// back into the decoding function. Every function below that calls libjpeg
+// after a setjmp keeps only plain data on its frame, so the jump skips no
+// destructor.
+
+namespace navarel {
+
+namespace {
+
+struct CJpegError {
+    jpeg_error_mgr manager;
+    std::jmp_buf jump;
+};
+
+void OnJpegError(j_common_ptr info) { std::longjmp(reinterpret_cast<CJpegError*>(info->err)->jump, 1); }
+
+void OnJpegMessage(j_common_ptr) {}
+
+// A progressive image may have any number of scans, each of which costs a
+// pass over the whole image; more than any encoder writes marks a hostile
+// file.
+constexpr int kMaxScans = 1000;
+
+void OnJpegProgress(j_common_ptr info) {
+    auto* decompress = reinterpret_cast<j_decompress_ptr>(info);
+    if (decompress->input_scan_number > kMaxScans) {
+        OnJpegError(info);
+    }
+}
+
+// A decompressor with the replaced error handling and limits, destroyed with
+// the object.
+struct CJpegDecoder {
+    CJpegDecoder() {
+        info.err = jpeg_std_error(&error.manager);
+        error.manager.error_exit = OnJpegError;
+        error.manager.output_message = OnJpegMessage;
+        jpeg_create_decompress(&info);
+        info.mem->max_memory_to_use = static_cast<long>(CSurface::kMaxByteSize);
+        progress.progress_monitor = OnJpegProgress;
+        info.progress = &progress;
+    }
+    CJpegDecoder(const CJpegDecoder&) = delete;
+    CJpegDecoder& operator=(const CJpegDecoder&) = delete;
+    ~CJpegDecoder() { jpeg_destroy_decompress(&info); }
+
+    jpeg_decompress_struct info = {};
+    CJpegError error = {};
+    jpeg_progress_mgr progress = {};
+};
+
+// Reads the header and starts decompression into the given colour space
+// when the component count is one of those accepted. True on failure.
+bool StartDecode(CJpegDecoder* decoder, const std::uint8_t* data, std::size_t length, int wantedComponents) {
+    jpeg_decompress_struct* info = &decoder->info;
+    if (setjmp(decoder->error.jump)) {
+        return true;
+    }
+    jpeg_mem_src(info, data, static_cast<unsigned long>(length));
+    if (jpeg_read_header(info, TRUE) != JPEG_HEADER_OK) {
+        return true;
+    }
+    if (info->num_components != wantedComponents) {
+        return true;
+    }
+    if (wantedComponents == 1) {
+        info->out_color_space = JCS_GRAYSCALE;
+    } else if (info->jpeg_color_space == JCS_YCbCr || info->jpeg_color_space == JCS_RGB) {
+        info->out_color_space = JCS_EXT_BGRX;
+    } else {
+        return true;
+    }
+    // The size is checked before the decoder allocates anything of it.
+    const ISurface::PIXEL_BITS bits = wantedComponents == 1 ? ISurface::PIXEL_BITS_8 : ISurface::PIXEL_BITS_32;
+    if (info->image_width > static_cast<JDIMENSION>(std::numeric_limits<int>::max()) ||
+        info->image_height > static_cast<JDIMENSION>(std::numeric_limits<int>::max()) ||
+        !CSurface::IsAcceptableSize(static_cast<int>(info->image_width), static_cast<int>(info->image_height), bits)) {
+        return true;
+    }
+    jpeg_start_decompress(info);
+    return false;
+}
+
+// The number of components of an image, or 0 when its header is unreadable.
+int CountComponents(CJpegDecoder* decoder, const std::uint8_t* data, std::size_t length) {
+    jpeg_decompress_struct* info = &decoder->info;
+    if (setjmp(decoder->error.jump)) {
+        return 0;
+    }
+    jpeg_mem_src(info, data, static_cast<unsigned long>(length));
+    if (jpeg_read_header(info, TRUE) != JPEG_HEADER_OK) {
+        return 0;
+    }
+    return info->num_components;
+}
+
+// Decodes every scanline into rows[y]. True on failure.
+bool ReadScanlines(CJpegDecoder* decoder, std::uint8_t** rows) {
+    jpeg_decompress_struct* info = &decoder->info;
+    if (setjmp(decoder->error.jump)) {
+        return true;
+    }
+    while (info->output_scanline < info->output_height) {
+        JSAMPROW row = rows[info->output_scanline];
+        if (jpeg_read_scanlines(info, &row, 1) != 1) {
+            return true;
+        }
+    }
+    jpeg_finish_decompress(info);
+    return false;
+}
+
+bool HasStartOfImage(const std::uint8_t* data, std::size_t length) {
+    return data != nullptr && length >= 2 && data[0] == 0xFF && data[1] == 0xD8;
+}
+
+}  // namespace
+
+void CJpg::GetExtensions(std::vector<std::string>& extensions) const {
+    extensions = {"jpg", "jpeg", "JPG", "JPEG"};
+}
+
+bool CJpg::Load(ISurface* surface, CFile& file) {
+    const std::int64_t position = file.Tell();
+    const std::int64_t size = file.Size();
+    if (position < 0 || size < position || size - position > static_cast<std::int64_t>(CSurface::kMaxByteSize)) {
+        return true;
+    }
+    std::vector<std::uint8_t> data(static_cast<std::size_t>(size - position));
+    if (file.Read(data.data(), data.size()) != data.size()) {
+        return true;
+    }
+    return DecodeJpeg(surface, data.data(), data.size(), nullptr, 0);
+}
+
+bool CJpg::DecodeMask(const std::uint8_t* mask, std::size_t maskLength, int& width, int& height) {
+    if (!HasStartOfImage(mask, maskLength)) {
+        return true;
+    }
+    CJpegDecoder decoder;
+    if (StartDecode(&decoder, mask, maskLength, 1)) {
+        return true;
+    }
+    width = static_cast<int>(decoder.info.output_width);
+    height = static_cast<int>(decoder.info.output_height);
+    const std::size_t bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    if (bytes > m_maskCapacity) {
+        m_maskBuffer.reset();
+        m_maskBuffer = std::make_unique_for_overwrite<std::uint8_t[]>(bytes);
+        m_maskCapacity = bytes;
+    }
+    std::vector<std::uint8_t*> rows(static_cast<std::size_t>(height));
+    for (int y = 0; y < height; ++y) {
+        rows[static_cast<std::size_t>(y)] = m_maskBuffer.get() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
+    }
+    return ReadScanlines(&decoder, rows.data());
+}
+
+bool CJpg::DecodeJpeg(ISurface* surface, const std::uint8_t* data, std::size_t length, const std::uint8_t* mask,
+                      std::size_t maskLength) {
+    if (surface == nullptr || !HasStartOfImage(data, length)) {
+        return true;
+    }
+    const bool masked = mask != nullptr && maskLength > 0;
+    int maskWidth = 0;
+    int maskHeight = 0;
+    if (masked && DecodeMask(mask, maskLength, maskWidth, maskHeight)) {
+        return true;
+    }
+    int components = 0;
+    {
+        CJpegDecoder probe;
+        components = CountComponents(&probe, data, length);
+    }
+    if (components != 3 && !(components == 1 && !masked)) {
+        return true;
+    }
+    CJpegDecoder decoder;
+    if (StartDecode(&decoder, data, length, components)) {
+        return true;
+    }
+    const int width = static_cast<int>(decoder.info.output_width);
+    const int height = static_cast<int>(decoder.info.output_height);
+    // The mask is read one byte per image pixel, so it must match exactly.
+    if (masked && (maskWidth != width || maskHeight != height)) {
+        return true;
+    }
+    const ISurface::PIXEL_BITS bits =
+        components == 1 ? ISurface::PIXEL_BITS_8 : (masked ? ISurface::PIXEL_BITS_32 : ISurface::PIXEL_BITS_24);
+    if (surface->Init(width, height, bits, 0)) {
+        return true;
+    }
+    surface->Lock();
+    std::vector<std::uint8_t*> rows(static_cast<std::size_t>(height));
+    bool failed = false;
+    for (int y = 0; y < height && !failed; ++y) {
+        rows[static_cast<std::size_t>(y)] = surface->GetRow(y);
+        failed = rows[static_cast<std::size_t>(y)] == nullptr;
+    }
+    if (!failed) {
+        failed = ReadScanlines(&decoder, rows.data());
+    }
+    if (!failed && masked) {
+        const std::uint8_t* alpha = m_maskBuffer.get();
+        for (int y = 0; y < height; ++y) {
+            std::uint8_t* pixel = rows[static_cast<std::size_t>(y)];
+            for (int x = 0; x < width; ++x, pixel += 4) {
+                pixel[3] = *alpha++;
+            }
+        }
+    }
+    surface->Unlock();
+    return failed;
+}
+
+}  // namespace navarel
