@@ -2,6 +2,7 @@
 
 #include "SCRIPT/ScenarioLoader.h"
 
+
 namespace navarel {
 
 namespace {
@@ -61,6 +62,19 @@ std::shared_ptr<const CIni> CNavarelParser::LoadTagSettings(Charset charset)
     auto settings = std::make_shared<CIni>(charset);
     settings->Parse(bytes);
     return settings;
+}
+
+void CNavarelParser::Init(std::string_view data, Charset charset)
+{
+    CScriptParser::Init(data, charset);
+    // Blocks end at newlines, tags and "@"; counting those bytes gives a
+    // capacity the parse rarely outgrows. Capacity never touched costs no
+    // memory pages.
+    std::size_t ends = 1;
+    for (const char byte : data.substr(0, data.find('\0')))
+        ends += static_cast<std::size_t>(byte == '\n') | static_cast<std::size_t>(byte == '[') | static_cast<std::size_t>(byte == '@');
+    m_blocks.clear();
+    m_blocks.reserve(ends);
 }
 
 void CNavarelParser::ConfigureLanguage()

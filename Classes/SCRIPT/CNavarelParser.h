@@ -32,6 +32,10 @@ public:
 
     std::vector<CScriptBlock> TakeBlocks() { return std::move(m_blocks); }
 
+    // Also sizes the block vector for the data, about one block a line, so
+    // a long scenario does not grow it many times over.
+    void Init(std::string_view data, Charset charset) override;
+
 protected:
     void OnStandaloneChar(char ch) override;
     void OnLineCommand(char prefix, std::string name, const CItems& items) override;

@@ -1,10 +1,22 @@
 #include "SCRIPT/CScriptParser.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace navarel {
 
 namespace {
+
+// Stop sets hold a handful of characters; a plain loop beats a library
+// search call per byte.
+bool IsStopChar(std::string_view stopChars, char byte)
+{
+    for (const char stop : stopChars) {
+        if (stop == byte)
+            return true;
+    }
+    return false;
+}
 
 bool IsBareCommandStart(char byte)
 {
@@ -190,13 +202,12 @@ void CScriptParser::ParseText()
     const char* last = m_cursor;
     std::size_t lastLength = 0;
     for (;;) {
-        const char* run = m_cursor;
-        while (run != m_end && !HasClass(*run, ClassTextStop))
-            ++run;
+        const char* runLast = nullptr;
+        const char* const run = FindRunEnd(ClassTextStop, {}, runLast);
         if (run != m_cursor) {
             text.append(m_cursor, run);
-            last = run - 1;
-            lastLength = 1;
+            last = runLast;
+            lastLength = static_cast<std::size_t>(run - runLast);
             m_cursor = run;
             m_lineHead = 0;
         }
@@ -227,6 +238,33 @@ void CScriptParser::ParseText()
         text.append(last, lastLength);
         StepBytes(lastLength);
     }
+}
+
+const char* CScriptParser::FindRunEnd(std::uint8_t stopClasses, std::string_view stopChars, const char*& last) const
+{
+    const std::uint8_t stops = stopClasses & static_cast<std::uint8_t>(~ClassLead);
+    const char* position = m_cursor;
+    while (position != m_end) {
+        const auto byte = static_cast<std::uint8_t>(*position);
+        if ((m_classes[byte] & stops) != 0)
+            break;
+        const std::size_t trail = m_trailBytes[byte];
+        if (trail == 0) {
+            if (!stopChars.empty() && IsStopChar(stopChars, static_cast<char>(byte)))
+                break;
+            last = position++;
+            continue;
+        }
+        const std::size_t length = std::min<std::size_t>(1 + trail, static_cast<std::size_t>(m_end - position));
+        bool newline = false;
+        for (std::size_t i = 1; i < length; ++i)
+            newline |= position[i] == '\n';
+        if (newline)
+            break;
+        last = position;
+        position += length;
+    }
+    return position;
 }
 
 bool CScriptParser::SkipBlank(Spaces spaces, Newlines newlines)
@@ -292,11 +330,10 @@ void CScriptParser::ReadToken(std::string_view stopChars, std::string& out)
 void CScriptParser::ReadUntil(std::string_view stopChars, std::string& out, bool stopAtSkip)
 {
     out.clear();
-    const std::uint8_t attention = ClassLead | ClassEscape | ClassNewline | ClassSkipStart;
+    const std::uint8_t stopClasses = ClassEscape | ClassNewline | ClassSkipStart;
     while (m_cursor != m_end) {
-        const char* run = m_cursor;
-        while (run != m_end && !HasClass(*run, attention) && stopChars.find(*run) == std::string_view::npos)
-            ++run;
+        const char* last = nullptr;
+        const char* const run = FindRunEnd(stopClasses, stopChars, last);
         if (run != m_cursor) {
             out.append(m_cursor, run);
             m_cursor = run;
@@ -307,7 +344,7 @@ void CScriptParser::ReadUntil(std::string_view stopChars, std::string& out, bool
         if (stopAtSkip && SkipBlank(Spaces::Keep, Newlines::Keep))
             return;
         const char byte = *m_cursor;
-        if (!HasClass(byte, ClassLead) && stopChars.find(byte) != std::string_view::npos)
+        if (!HasClass(byte, ClassLead) && IsStopChar(stopChars, byte))
             return;
         if (HasClass(byte, ClassEscape)) {
             StepByte();
@@ -323,12 +360,6 @@ void CScriptParser::TakeCharacter(std::string& out)
     const std::size_t length = CurrentCharacterLength();
     out.append(m_cursor, length);
     StepBytes(length);
-}
-
-bool CScriptParser::StartsWith(std::string_view marker) const
-{
-    return static_cast<std::size_t>(m_end - m_cursor) >= marker.size() &&
-        std::memcmp(m_cursor, marker.data(), marker.size()) == 0;
 }
 
 void CScriptParser::StepCharacter()
@@ -403,7 +434,8 @@ void CScriptParser::RebuildClasses()
 {
     m_classes.fill(0);
     for (unsigned byte = 0; byte < 256; ++byte) {
-        if (TrailByteCount(m_charset, static_cast<std::uint8_t>(byte)) != 0)
+        m_trailBytes[byte] = static_cast<std::uint8_t>(TrailByteCount(m_charset, static_cast<std::uint8_t>(byte)));
+        if (m_trailBytes[byte] != 0)
             m_classes[byte] = ClassLead;
     }
     // A byte that starts a multi-byte character is never a marker.

@@ -94,7 +94,12 @@ protected:
     const char* GetCursor() const { return m_cursor; }
     const char* GetDataEnd() const { return m_end; }
     char GetEscapeCharacter() const { return m_escape; }
-    bool StartsWith(std::string_view marker) const;
+    bool StartsWith(std::string_view marker) const
+    {
+        return !marker.empty() && m_cursor != m_end && *m_cursor == marker[0] &&
+            static_cast<std::size_t>(m_end - m_cursor) >= marker.size() &&
+            marker.compare(0, marker.size(), m_cursor, marker.size()) == 0;
+    }
     // Moves over one whole character, counting newlines.
     void StepCharacter();
     // Moves over count bytes (at most to the end), counting newlines.
@@ -121,6 +126,12 @@ private:
         return (m_classes[static_cast<std::uint8_t>(byte)] & classes) != 0;
     }
     std::size_t CurrentCharacterLength() const;
+    // The end of the run of ordinary characters from the cursor: characters
+    // that need no look, single-byte or multi-byte, up to the first byte of
+    // one of the classes given (lead bytes do not count) or a multi-byte
+    // character holding a newline. last is set to the start of the run's
+    // last character, if any.
+    const char* FindRunEnd(std::uint8_t stopClasses, std::string_view stopChars, const char*& last) const;
     void StepByte() { StepBytes(1); }
     bool SkipComment();
     void ReadUntil(std::string_view stopChars, std::string& out, bool stopAtSkip);
@@ -146,6 +157,7 @@ private:
     char m_escape = '\\';
     bool m_inlineParseActive = false;
     std::array<std::uint8_t, 256> m_classes{};
+    std::array<std::uint8_t, 256> m_trailBytes{};
 };
 
 }  // namespace navarel

@@ -1,5 +1,6 @@
 // navarel-script: scenario tools for game makers and tests. Each command is
 // one entry of the table below, implemented in its own source file.
+#include "BlocksCommand.h"
 #include "EvalCommand.h"
 
 #include <iostream>
@@ -15,11 +16,13 @@ struct CCommand {
 };
 
 constexpr CCommand Commands[] = {
+    {"blocks", navarel::tools::RunBlocksCommand},
     {"eval", navarel::tools::RunEvalCommand},
 };
 
 constexpr const char* Usage =
     "usage:\n"
+    "  navarel-script blocks [--game=DIR] [--charset=sjis|utf8] FILE\n"
     "  navarel-script eval [--charset=sjis|utf8] [NAME=VALUE ...] EXPRESSION\n";
 
 }  // namespace

@@ -1,0 +1,103 @@
+#include "pack/CPackArchiveWriter.h"
+#include "support/TemporaryGameFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace navarel {
+namespace {
+
+struct ToolResult {
+    int status = -1;
+    std::string out;
+    std::string error;
+};
+
+std::string ShellQuoted(const std::string& argument)
+{
+    std::string quoted = "'";
+    for (const char c : argument) {
+        if (c == '\'')
+            quoted += "'\\''";
+        else
+            quoted += c;
+    }
+    return quoted + "'";
+}
+
+class ScriptBlocksTool : public ::testing::Test {
+protected:
+    // Runs navarel-script blocks with the arguments from the current folder.
+    ToolResult Run(const std::vector<std::string>& arguments) const
+    {
+        std::string command = std::string(NAVAREL_SCRIPT_TOOL) + " blocks";
+        for (const auto& argument : arguments)
+            command += " " + ShellQuoted(argument);
+        const auto errorPath = m_folder.GetPath() / "stderr.txt";
+        command += " 2>" + ShellQuoted(errorPath.string());
+        ToolResult result;
+        std::FILE* pipe = popen(command.c_str(), "r");
+        if (!pipe)
+            return result;
+        char buffer[4096];
+        while (const std::size_t count = std::fread(buffer, 1, sizeof buffer, pipe))
+            result.out.append(buffer, count);
+        const int status = pclose(pipe);
+        result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        result.error = test::TemporaryGameFolder::ReadFile(errorPath);
+        return result;
+    }
+
+    test::TemporaryGameFolder m_folder;
+};
+
+// 表示 and ソ end in the trail byte 0x5C; the output keeps every byte.
+TEST_F(ScriptBlocksTool, PrintsLineTypeAndCommaFormOfEachBlockInShiftJis)
+{
+    m_folder.WriteFile("game/tag.ini", "[chara]\r\n0=name\r\n1=face\r\n");
+    m_folder.WriteFile("game/main.iet",
+                       "*start\r\n"
+                       "chara taro,smile\r\n"
+                       "\x95\x5C\x8E\xA6,\x83\x5C[wait time=10]\r\n"
+                       "[image file=\"a,b\"]\r\n");
+    const ToolResult result = Run({"--game=game", "main.iet"});
+    EXPECT_EQ(result.status, 0) << result.error;
+    EXPECT_EQ(result.out,
+              "1\t1\t*,start\n"
+              "2\t2\tchara,face,smile,name,taro\n"
+              "3\t0\t\\\\,\x95\x5C\x8E\xA6\\,\x83\x5C\n"
+              "3\t2\twait,time,10\n"
+              "4\t2\timage,file,a\\,b\n");
+}
+
+TEST_F(ScriptBlocksTool, ReadsTheCurrentFolderAndItsArchiveInUtf8)
+{
+    CPackArchiveWriter writer;
+    writer.AddData("tag.ini", "[se]\n0=file\n");
+    writer.AddData("scenario\\main.iet", "se \xE9\x88\xB4\n\xE3\x81\x82\xE3\x80\x82\n");
+    ASSERT_FALSE(writer.Write(m_folder.GetPath() / "root.pfs", CPackArchiveWriter::Format::Pf2)) << writer.GetError();
+    const ToolResult result = Run({"--charset=utf8", "scenario\\main.iet"});
+    EXPECT_EQ(result.status, 0) << result.error;
+    EXPECT_EQ(result.out, "1\t2\tse,file,\xE9\x88\xB4\n2\t0\t\\\\,\xE3\x81\x82\xE3\x80\x82\n");
+}
+
+TEST_F(ScriptBlocksTool, FailsWithAMessageWhenTheFileCannotBeOpened)
+{
+    const ToolResult missing = Run({"missing.iet"});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.out, "");
+    EXPECT_NE(missing.error.find("missing.iet"), std::string::npos) << missing.error;
+
+    const ToolResult noFolder = Run({"--game=nowhere", "main.iet"});
+    EXPECT_EQ(noFolder.status, 1);
+    EXPECT_NE(noFolder.error.find("nowhere"), std::string::npos) << noFolder.error;
+
+    EXPECT_EQ(Run({"--charset=latin1", "main.iet"}).status, 2);
+    EXPECT_EQ(Run({}).status, 2);
+}
+
+}  // namespace
+}  // namespace navarel
