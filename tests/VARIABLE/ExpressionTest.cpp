@@ -250,11 +250,15 @@ TEST_F(ExpressionEvaluator, StringLiteralsTakeEscapesLiterally)
     });
 }
 
-TEST_F(ExpressionEvaluator, ShiftJisLiteralsStepOverDoubleByteCharactersWhole)
+TEST_F(ExpressionEvaluator, ShiftJisTextStepsOverDoubleByteCharactersWhole)
 {
     // 0x95 0x5C is a Shift_JIS character whose trail byte is a backslash; it
-    // must neither escape the closing quote nor be dropped.
+    // must neither escape the closing quote nor be dropped. 0x83 0x7C ends in
+    // a vertical bar that must not pair with the next one into "||".
+    m_variables.SetString("f.\x95\x5C", "7");
     ExpectAll({
+        {"f.\x95\x5C * 2", Integer(14)},
+        {"f.\x83\x7C|1", Integer(0)},
         {"'\x95\x5C'", String("\x95\x5C")},
         {"'\x95\x5C' + 'x'", String("\x95\x5Cx")},
         {"'\\\x95\x5C'", String("\x95\x5C")},
@@ -262,6 +266,7 @@ TEST_F(ExpressionEvaluator, ShiftJisLiteralsStepOverDoubleByteCharactersWhole)
         {"'\x95", Error},
         {"'\x95\x5C", Error},
     });
+    EXPECT_NE(m_variables.Find("f.\x83\x7C|1"), nullptr);
 }
 
 TEST_F(ExpressionEvaluator, Utf8LiteralsStepOverMultiByteCharactersWhole)
