@@ -3,8 +3,25 @@
 #include "APPLICATION/CommandLine.h"
 
 #include <array>
+#include <charconv>
+#include <limits>
 
 namespace navarel {
+
+namespace {
+
+// The whole text as a decimal number from minimum to maximum.
+std::optional<std::uint32_t> ReadNumber(std::string_view text, std::uint32_t minimum, std::uint32_t maximum)
+{
+    std::uint32_t value = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, result] = std::from_chars(text.data(), end, value);
+    if (text.empty() || result != std::errc() || stop != end || value < minimum || value > maximum)
+        return std::nullopt;
+    return value;
+}
+
+}  // namespace
 
 std::span<const CFrontEndOptions::COption> CFrontEndOptions::GetOptionTable()
 {
@@ -17,6 +34,59 @@ std::span<const CFrontEndOptions::COption> CFrontEndOptions::GetOptionTable()
                     return true;
                 }
                 target.m_gameFolder = value;
+                return false;
+            }},
+        COption{"headless", OptionValue::None,
+            "--headless  run without a display: virtual clock, one frame period per frame, no sleeping",
+            [](CFrontEndOptions& target, const std::string&, std::string&) {
+                target.m_headless = true;
+                return false;
+            }},
+        COption{"desktop", OptionValue::Required, "--desktop=WxH  the desktop size of a headless run (1920x1080)",
+            [](CFrontEndOptions& target, const std::string& value, std::string& error) {
+                const std::size_t by = value.find('x');
+                const auto width = ReadNumber(std::string_view(value).substr(0, by), 1, 65535);
+                const auto height =
+                    by == std::string::npos ? std::nullopt : ReadNumber(std::string_view(value).substr(by + 1), 1, 65535);
+                if (!width || !height) {
+                    error = "--desktop needs a size such as --desktop=1280x720, not \"" + value + "\"";
+                    return true;
+                }
+                target.m_desktop = platform::CIntSize{static_cast<int>(*width), static_cast<int>(*height)};
+                return false;
+            }},
+        COption{"frames", OptionValue::Required, "--frames=N  end the run after N frames, as closing the window does",
+            [](CFrontEndOptions& target, const std::string& value, std::string& error) {
+                target.m_frameLimit = ReadNumber(value, 0, std::numeric_limits<std::uint32_t>::max() - 1);
+                if (!target.m_frameLimit) {
+                    error = "--frames needs a number of frames, not \"" + value + "\"";
+                    return true;
+                }
+                return false;
+            }},
+        COption{"input", OptionValue::Required,
+            "--input=FILE  scripted input, one \"FRAME EVENT ARGS\" a line (down, up, press KEY; move X Y; "
+            "wheel N; text TEXT; close)",
+            [](CFrontEndOptions& target, const std::string& value, std::string& error) {
+                if (value.empty()) {
+                    error = "--input needs a file: --input=FILE";
+                    return true;
+                }
+                target.m_inputFile = value;
+                return false;
+            }},
+        COption{"screenshot", OptionValue::Required,
+            "--screenshot=FRAME:FILE.png  write the window's pixels after that frame's drawing (repeatable)",
+            [](CFrontEndOptions& target, const std::string& value, std::string& error) {
+                const std::size_t colon = value.find(':');
+                const auto frame = colon == std::string::npos
+                    ? std::nullopt
+                    : ReadNumber(std::string_view(value).substr(0, colon), 1, std::numeric_limits<std::uint32_t>::max());
+                if (!frame || colon + 1 == value.size()) {
+                    error = "--screenshot needs a frame and a file such as --screenshot=60:title.png, not \"" + value + "\"";
+                    return true;
+                }
+                target.m_screenshots.push_back(CScreenshotRequest{*frame, value.substr(colon + 1)});
                 return false;
             }},
     };
@@ -59,8 +129,23 @@ bool CFrontEndOptions::Read(const std::vector<std::string>& arguments, std::stri
         if (option->m_apply(*this, value, error))
             return true;
     }
+    if (m_desktop && !m_headless) {
+        error = "--desktop sets the desktop of a headless run; add --headless";
+        return true;
+    }
     m_commandLine = JoinCommandLine(handedOn);
     return false;
+}
+
+platform::CPlatformSettings CFrontEndOptions::GetPlatformSettings() const
+{
+    platform::CPlatformSettings settings;
+    if (m_headless) {
+        settings.m_kind = platform::PlatformKind::Headless;
+        if (m_desktop)
+            settings.m_desktop = *m_desktop;
+    }
+    return settings;
 }
 
 std::string CFrontEndOptions::GetUsage()

@@ -1,5 +1,10 @@
 #pragma once
 
+#include "APPLICATION/CRunScript.h"
+
+#include "PLATFORM/Platform.h"
+
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -21,6 +26,18 @@ public:
 
     // "--game=DIR": the game folder, when given.
     const std::optional<std::string>& GetGameFolder() const { return m_gameFolder; }
+    // "--headless": no display; the clock is virtual and advances by one
+    // frame period per frame.
+    bool IsHeadless() const { return m_headless; }
+    // The window system to create: the display, or with "--headless" a
+    // desktop of "--desktop=WxH" (1920 by 1080 when not given).
+    platform::CPlatformSettings GetPlatformSettings() const;
+    // "--frames=N": the run ends after N frames, as when the window is closed.
+    const std::optional<std::uint32_t>& GetFrameLimit() const { return m_frameLimit; }
+    // "--input=FILE": the scripted input (CInputScript).
+    const std::optional<std::string>& GetInputFile() const { return m_inputFile; }
+    // "--screenshot=FRAME:FILE.png", in the order given.
+    const std::vector<CScreenshotRequest>& GetScreenshots() const { return m_screenshots; }
     // The arguments that are not the front end's, as one command-line text.
     const std::string& GetCommandLine() const { return m_commandLine; }
     // One line per option, for the usage text.
@@ -39,6 +56,11 @@ private:
     static std::span<const COption> GetOptionTable();
 
     std::optional<std::string> m_gameFolder;
+    bool m_headless = false;
+    std::optional<platform::CIntSize> m_desktop;
+    std::optional<std::uint32_t> m_frameLimit;
+    std::optional<std::string> m_inputFile;
+    std::vector<CScreenshotRequest> m_screenshots;
     std::string m_commandLine;
 };
 

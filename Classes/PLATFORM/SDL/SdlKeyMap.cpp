@@ -2,6 +2,7 @@
 
 #include "PLATFORM/VirtualKeys.h"
 
+#include <SDL_keyboard.h>
 #include <SDL_mouse.h>
 
 #include <array>
@@ -130,14 +131,14 @@ int VirtualKeyFromCharacter(SDL_Keycode key)
 
 }  // namespace
 
-int VirtualKeyFromSdl(SDL_Keycode key, SDL_Scancode scancode)
+int VirtualKeyFromSdl(std::int32_t keycode, int scancode)
 {
     static const std::array<std::uint8_t, SDL_NUM_SCANCODES> byPosition = BuildPositionTable();
-    if (const int virtualKey = VirtualKeyFromCharacter(key))
+    if (const int virtualKey = VirtualKeyFromCharacter(keycode))
         return virtualKey;
     if (scancode < 0 || scancode >= SDL_NUM_SCANCODES)
         return 0;
-    return byPosition[scancode];
+    return byPosition[static_cast<std::size_t>(scancode)];
 }
 
 int VirtualKeyFromSdlButton(std::uint8_t button)
