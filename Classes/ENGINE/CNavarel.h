@@ -1,0 +1,312 @@
+#pragma once
+
+#include "FILE/CSerializer.h"
+#include "FILE/Charset.h"
+#include "SAVE/CSaveData.h"
+#include "SCRIPT/CScriptBlock.h"
+
+#include <array>
+#include <cstdarg>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace navarel {
+
+class CInput;
+class CNavarelKeyConfig;
+class CNavarelVariables;
+class IEngineHost;
+
+// The engine object: it owns the loaded scripts, the script position with
+// its call stack and wait state, the variables, the key configuration and
+// the persistent records, and runs the scenario one frame at a time.
+//
+// The application constructs it once, calls Boot to start the game, Update
+// once per frame before drawing, and destroys it at exit. Scenario problems
+// are reported through the levelled log, never by failing.
+class CNavarel {
+public:
+    // The script position's wait state. The values are those saved in
+    // slots.
+    enum class WaitState : std::int32_t {
+        Running = 0,
+        ClickWait = 1,
+        Transition = 2,
+        Stopped = 3,
+        TimedWait = 4,
+        Hidden = 5,
+        Backlog = 6,
+        Video = 7,
+        Http = 8,
+        Dialog = 9,
+        Frozen = 11,
+        Ended = 12,
+    };
+    // Whether a block is executed again by the save loader, which replays
+    // recorded blocks; handlers then record nothing and the trace is off.
+    enum class Restoring { No, Yes };
+    // Whether a mode may be switched on although the scenario disallowed it.
+    enum class ModeSwitch { IfAllowed, Forced };
+
+    // A tag handler receives the engine's own copy of the block, with its
+    // parameters already evaluated, and answers whether stepping stops for
+    // this frame.
+    using TagHandler = std::function<bool(CScriptBlock& block, Restoring restoring)>;
+
+    // Log levels: errors, warnings and the execution trace. A line is
+    // written when the debug mode is on and its level is at most the debug
+    // level.
+    static constexpr int LogError = 1;
+    static constexpr int LogWarning = 2;
+    static constexpr int LogTrace = 3;
+    // A log line's formatted text is cut at this many bytes (terminator
+    // included).
+    static constexpr std::size_t LogLineLimit = 10240;
+
+    // The script position: file, next block, wait conditions and state.
+    // Copied and assigned as a whole; the call stack holds copies.
+    class CCaret : public ISerializable {
+    public:
+        CCaret() = default;
+        CCaret(std::string file, std::int32_t index) : m_file(std::move(file)), m_index(index) {}
+
+        // A waiting position is saved as running with the interrupted wait
+        // dropped, so a loaded game resumes stepping.
+        void Serialize(CSerializer& archive) const override;
+        void Deserialize(CSerializer& archive) override;
+
+        // The file name as loaded (with ".iet" when the loader added it).
+        std::string m_file;
+        std::int32_t m_index = 0;
+        // Frame time at which a timed wait ends; 0 for none.
+        std::uint32_t m_deadline = 0;
+        bool m_waitText = false;
+        bool m_waitDisplay = false;
+        bool m_waitSound = false;
+        // Blocks executed before the next block of the file.
+        std::deque<CScriptBlock> m_pendingBlocks;
+        // The click wait was started by "wait" with input 1: no glyph.
+        bool m_glyphSuppressed = false;
+        WaitState m_state = WaitState::Running;
+        WaitState m_previousState = WaitState::Running;
+    };
+
+    CNavarel(IEngineHost& host, CInput& input);
+    CNavarel(const CNavarel&) = delete;
+    CNavarel& operator=(const CNavarel&) = delete;
+    ~CNavarel();
+
+    const CCaret& GetCaret() const { return m_caret; }
+    WaitState GetState() const { return m_caret.m_state; }
+    // The scenario has ended; the application closes the window.
+    bool IsEnded() const { return m_caret.m_state == WaitState::Ended; }
+    // Skipping is allowed and command skip or control skip is on; the frame
+    // loop stops pacing frames meanwhile.
+    bool IsSkipping() const { return m_skipAllowed && (m_commandSkip || m_controlSkip); }
+    bool IsCommandSkip() const { return m_commandSkip; }
+    bool IsControlSkip() const { return m_controlSkip; }
+    Charset GetCharset() const { return m_charset; }
+    std::int32_t GetDebugMode() const { return m_debugMode; }
+    std::int32_t GetDebugLevel() const { return m_debugLevel; }
+    std::size_t GetCallDepth() const { return m_callStack.size(); }
+    const CReadMarks& GetReadMarks() const { return m_readMarks; }
+    const std::vector<std::string>& GetMacroFiles() const { return m_macroFiles; }
+    CNavarelVariables& GetVariables() { return *m_variables; }
+    CNavarelKeyConfig& GetKeyConfig() { return *m_keyConfig; }
+
+    // Starts (or restarts) the game: configuration, persistent records,
+    // then the boot script. True when the boot script cannot be loaded.
+    bool Boot();
+    // One frame at frame time now (milliseconds): the per-frame services,
+    // the mode keys, then script blocks until a handler or a wait ends the
+    // frame. Returns the last step's result.
+    bool Update(std::uint32_t now);
+    // The closing step when the window goes away before the scenario ended:
+    // the persistent files are written.
+    void CloseStep();
+
+    // Loads a script into the script table unless it is there; name becomes
+    // the name it is kept under (".iet" added when only that exists). True
+    // when neither name can be read.
+    bool LoadScript(std::string& name);
+    // Executes one block (the engine's own copy): trace, "$" evaluation,
+    // then the tag handler, a macro call or nothing. True ends stepping for
+    // this frame.
+    bool ExecuteBlock(CScriptBlock block, Restoring restoring);
+    // Moves the position to a label (empty: the file's start) of a file
+    // (empty: the current one); every wait and pending block is dropped.
+    // True on failure, the position then unchanged.
+    bool Jump(std::string_view file, std::string_view label);
+    // Jump that remembers the position on the call stack and opens a local
+    // variable scope. True on failure.
+    bool Call(std::string_view file, std::string_view label);
+    // Back to the position of the last Call, wait state included. True when
+    // the call stack is empty.
+    bool Return();
+    // Enters a wait state (nothing while frozen), remembering the previous
+    // one. Entering a click wait or a stop while not skipping writes the
+    // persistent files that changed; entering the end writes them too.
+    void SetWaitState(WaitState state);
+    // Returns to the previous state, then runs the event actions deferred
+    // during the wait.
+    void EndWait();
+    // Runs an event action: a jump or call to its file and label, and/or a
+    // tag named by its handler parameter queued before the next block. True
+    // on failure (no name, or the jump or call failed).
+    bool RunEventAction(CScriptBlock action);
+    // Switch a skip mode; switching on without force needs skipping to be
+    // allowed. The result is the event action's (true: none ran).
+    bool SetCommandSkip(bool on, ModeSwitch how);
+    bool SetControlSkip(bool on, ModeSwitch how);
+    // Discards every loaded script and loads again the files of the call
+    // stack and the current file; the position stays.
+    void ReloadScripts();
+
+    // Writes one line of the levelled log (printf-style, in the game's
+    // charset; engine messages are given in UTF-8 and converted). The line
+    // is indented by two blanks per call-stack entry.
+    [[gnu::format(printf, 3, 4)]] void Log(int level, const char* format, ...);
+
+private:
+    struct CStringHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
+    };
+    // One loaded scenario: its blocks and its labels.
+    struct CLoadedScript {
+        std::vector<CScriptBlock> m_blocks;
+        std::unordered_map<std::string, std::int32_t, CStringHash, std::equal_to<>> m_labels;
+    };
+    using CTagTable = std::unordered_map<std::string, TagHandler, CStringHash, std::equal_to<>>;
+
+    // The event blocks run when a mode switches or the screen turns, in the
+    // order saved in slots.
+    enum class EventBlock : std::size_t {
+        AutomodeIn,
+        AutomodeOut,
+        CommandSkipIn,
+        CommandSkipOut,
+        ControlSkipIn,
+        ControlSkipOut,
+        HideIn,
+        HideOut,
+        BacklogIn,
+        BacklogOut,
+        ScreenDirection,
+        Count,
+    };
+    // The key roles the interpreter asks the key configuration about.
+    enum KeyRole : std::int32_t {
+        AdvanceRole = 0,
+        CommandSkipOnRole = 12,
+        StopCommandSkipRole = 13,
+        ControlSkipRole = 14,
+    };
+    // What a wait check decided: the frame ends, or stepping goes on.
+    enum class WaitCheck { EndFrame, Resume };
+
+    // Construction (CNavarel.cpp).
+    void RegisterTags();
+    void Register(std::string name, bool (CNavarel::*handler)(CScriptBlock&, Restoring));
+    void SetBootSystemVariables();
+    CLoadedScript* FindScript(std::string_view name);
+
+    // Block execution (CNavarel_Execute.cpp).
+    void PrepareBlock(CScriptBlock& block, Restoring restoring);
+    void EvaluateParameter(std::string& value);
+    bool CallMacro(const CScriptBlock& block);
+
+    // The frame (CNavarel_Update.cpp).
+    bool HandleModeKeys();
+    bool Step();
+    bool StepRunning();
+    WaitCheck CheckWait();
+    WaitCheck CheckPlayerInput();
+    void Resume();
+    void RemoveGlyph();
+    bool RunEventBlock(EventBlock which);
+    // The current file's blocks and read marks, looked up again only when
+    // the position changes file.
+    void RefreshCurrentScript();
+    // Forgets the cache after the script table or the read marks changed.
+    void InvalidateCurrentScript();
+
+    // Control flow (CNavarel_Flow.cpp).
+    void SkipForward(std::string_view open, std::string_view close);
+    bool TagJump(CScriptBlock& block, Restoring restoring);
+    bool TagReturn(CScriptBlock& block, Restoring restoring);
+    bool TagExit(CScriptBlock& block, Restoring restoring);
+    bool TagStop(CScriptBlock& block, Restoring restoring);
+    bool TagClickWait(CScriptBlock& block, Restoring restoring);
+    bool TagWait(CScriptBlock& block, Restoring restoring);
+    bool TagIf(CScriptBlock& block, Restoring restoring);
+    bool TagElse(CScriptBlock& block, Restoring restoring);
+    bool TagEndIf(CScriptBlock& block, Restoring restoring);
+    bool TagLoop(CScriptBlock& block, Restoring restoring);
+    bool TagEndLoop(CScriptBlock& block, Restoring restoring);
+    bool TagMacroAdd(CScriptBlock& block, Restoring restoring);
+    bool TagMacroDel(CScriptBlock& block, Restoring restoring);
+    bool TagTag(CScriptBlock& block, Restoring restoring);
+
+    // Logging and debugging (CNavarel_Debug.cpp).
+    void LogArguments(int level, const char* format, std::va_list arguments);
+    void WriteLogLine(std::string line);
+    bool TagDebug(CScriptBlock& block, Restoring restoring);
+    bool TagDebugPrint(CScriptBlock& block, Restoring restoring);
+    bool TagDebugReload(CScriptBlock& block, Restoring restoring);
+    bool TagReset(CScriptBlock& block, Restoring restoring);
+    bool TagLua(CScriptBlock& block, Restoring restoring);
+
+    // Window and file tags (CNavarel_Window.cpp, CNavarel_File.cpp).
+    bool TagCaption(CScriptBlock& block, Restoring restoring);
+    bool TagIgnored(CScriptBlock& block, Restoring restoring);
+    bool TagOpenBrowser(CScriptBlock& block, Restoring restoring);
+    bool TagMouse(CScriptBlock& block, Restoring restoring);
+    bool TagKeyConfig(CScriptBlock& block, Restoring restoring);
+    bool TagFile(CScriptBlock& block, Restoring restoring);
+
+    // Text of the game's charset as UTF-8, and UTF-8 engine text in the
+    // game's charset.
+    std::string ToUtf8(std::string_view text) const;
+    std::string FromUtf8(std::string_view text) const;
+
+    IEngineHost& m_host;
+    CInput& m_input;
+    CTagTable m_tagTable;
+    std::unique_ptr<CNavarelKeyConfig> m_keyConfig;
+    bool m_skipAllowed = true;
+    bool m_commandSkip = false;
+    bool m_controlSkip = false;
+    std::unique_ptr<CNavarelVariables> m_variables;
+    std::uint32_t m_frameTime = 0;
+    Charset m_charset = Charset::ShiftJis;
+    std::map<std::string, CLoadedScript, std::less<>> m_scripts;
+    CReadMarks m_readMarks;
+    std::unique_ptr<CSaveData> m_saveData;
+    std::vector<std::string> m_macroFiles;
+    CCaret m_caret;
+    std::deque<CCaret> m_callStack;
+    std::deque<CScriptBlock> m_deferredEventActions;
+    std::array<CScriptBlock, static_cast<std::size_t>(EventBlock::Count)> m_eventBlocks{};
+    // Log output collected for the debug channel (debug mode 2).
+    std::string m_remoteLogText;
+    std::int32_t m_debugMode = 0;
+    std::int32_t m_debugLevel = 0;
+    // Cache of the current file's script and read marks; null when the
+    // file is not loaded.
+    std::string m_currentScriptName;
+    CLoadedScript* m_currentScript = nullptr;
+    std::set<std::int32_t>* m_currentReadMarks = nullptr;
+    bool m_currentScriptValid = false;
+};
+
+}  // namespace navarel

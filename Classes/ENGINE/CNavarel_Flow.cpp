@@ -1,0 +1,323 @@
+#include "ENGINE/CNavarel.h"
+
+#include "ENGINE/Parameters.h"
+#include "VARIABLE/CNavarelVariables.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace navarel {
+
+namespace {
+
+// Splits the comma form of a block into its fields: a backslash makes the
+// next character literal, and multi-byte characters are stepped whole so a
+// trail byte never reads as a comma or a backslash. Empty data has no
+// fields.
+std::vector<std::string> SplitCommaForm(std::string_view data, Charset charset)
+{
+    std::vector<std::string> fields;
+    if (data.empty())
+        return fields;
+    fields.emplace_back();
+    std::size_t position = 0;
+    while (position < data.size()) {
+        const char byte = data[position];
+        if (byte == ',') {
+            fields.emplace_back();
+            ++position;
+            continue;
+        }
+        if (byte == '\\') {
+            ++position;
+            if (position == data.size())
+                break;
+        }
+        const std::size_t length = CharacterLength(charset, data.data() + position, data.size() - position);
+        fields.back().append(data.substr(position, length));
+        position += length;
+    }
+    return fields;
+}
+
+}  // namespace
+
+bool CNavarel::Jump(std::string_view file, std::string_view label)
+{
+    std::string name(file.empty() ? std::string_view(m_caret.m_file) : file);
+    if (LoadScript(name))
+        return true;
+    const CLoadedScript* script = FindScript(name);
+    std::int32_t index = 0;
+    if (!label.empty()) {
+        const auto found = script->m_labels.find(label);
+        if (found == script->m_labels.end())
+            return true;
+        index = found->second;
+    }
+    m_caret = CCaret(std::move(name), index);
+    RemoveGlyph();
+    return false;
+}
+
+bool CNavarel::Call(std::string_view file, std::string_view label)
+{
+    m_callStack.push_back(m_caret);
+    if (Jump(file, label)) {
+        m_callStack.pop_back();
+        return true;
+    }
+    // The right-click menu counts its call depth here once it exists.
+    m_variables->PushScope();
+    return false;
+}
+
+bool CNavarel::Return()
+{
+    if (m_callStack.empty())
+        return true;
+    m_caret = std::move(m_callStack.back());
+    m_callStack.pop_back();
+    // Leaving the right-click menu is decided here once it exists.
+    m_variables->PopScope();
+    return false;
+}
+
+bool CNavarel::TagJump(CScriptBlock& block, Restoring)
+{
+    const std::string& file = GetTextParam(block, "file");
+    const std::string& label = GetTextParam(block, "label");
+    const bool failed = block.GetName() == "call" ? Call(file, label) : Jump(file, label);
+    if (failed) {
+        Log(LogError, "%s(%d): [%s file=\"%s\" label=\"%s\"] 指定された場所は見つかりません。", m_caret.m_file.c_str(),
+            block.GetLine(), block.GetName().c_str(), file.c_str(), label.c_str());
+    }
+    return false;
+}
+
+bool CNavarel::TagReturn(CScriptBlock&, Restoring)
+{
+    if (Return()) {
+        SetWaitState(WaitState::Ended);
+        return true;
+    }
+    // A call made during a wait comes back into that wait.
+    return m_caret.m_state != WaitState::Running;
+}
+
+bool CNavarel::TagExit(CScriptBlock&, Restoring)
+{
+    SetWaitState(WaitState::Ended);
+    return false;
+}
+
+bool CNavarel::TagStop(CScriptBlock&, Restoring)
+{
+    // The message layer starts showing the text laid out so far here, and
+    // automode stops at "stop", once both exist.
+    SetWaitState(WaitState::Stopped);
+    return true;
+}
+
+bool CNavarel::TagClickWait(CScriptBlock&, Restoring)
+{
+    // The message layer starts showing the text laid out so far here once
+    // message layers exist.
+    SetWaitState(WaitState::ClickWait);
+    return true;
+}
+
+bool CNavarel::TagWait(CScriptBlock& block, Restoring)
+{
+    const std::int32_t input = GetIntParam(block, "input", 0);
+    if (input == 2 && IsSkipping())
+        return false;
+
+    if (block.FindParam("se")) {
+        // The awaited sound effect is remembered here once sound exists;
+        // until then no sound is ever playing and the wait ends at once.
+        m_caret.m_waitSound = true;
+    } else {
+        switch (GetIntParam(block, "scenario", 0)) {
+        case 0: {
+            const std::uint32_t deadline = m_frameTime + static_cast<std::uint32_t>(GetIntParam(block, "time", 0));
+            // 0 means no deadline; a wait ending exactly at time 0 ends a
+            // millisecond later instead of never.
+            m_caret.m_deadline = deadline == 0 ? 1 : deadline;
+            break;
+        }
+        case 1:
+            m_caret.m_waitText = true;
+            break;
+        case 2:
+            m_caret.m_waitDisplay = true;
+            break;
+        default:
+            break;
+        }
+    }
+
+    if (input == 1) {
+        m_caret.m_glyphSuppressed = true;
+        SetWaitState(WaitState::ClickWait);
+    } else {
+        SetWaitState(WaitState::TimedWait);
+    }
+    return true;
+}
+
+bool CNavarel::TagIf(CScriptBlock& block, Restoring restoring)
+{
+    // A false "elseif" met by the scan is evaluated like an "if" and the
+    // scan goes on from there; the loop keeps a long chain of them off the
+    // stack.
+    std::int32_t estimate = GetIntParam(block, "estimate", 0);
+    while (estimate == 0) {
+        RefreshCurrentScript();
+        if (!m_currentScript)
+            return false;
+        const std::vector<CScriptBlock>& blocks = m_currentScript->m_blocks;
+        const auto end = static_cast<std::int32_t>(blocks.size());
+        std::int32_t depth = 0;
+        std::int32_t index = std::max(m_caret.m_index, 0);
+        for (; index < end; ++index) {
+            const std::string& name = blocks[static_cast<std::size_t>(index)].GetName();
+            if (name == "if") {
+                ++depth;
+            } else if (name == "/if") {
+                if (depth == 0) {
+                    m_caret.m_index = index + 1;
+                    return false;
+                }
+                --depth;
+            } else if (depth == 0 && name == "else") {
+                m_caret.m_index = index + 1;
+                return false;
+            } else if (depth == 0 && name == "elseif") {
+                break;
+            }
+        }
+        if (index >= end) {
+            m_caret.m_index = end;
+            return false;
+        }
+        CScriptBlock condition = blocks[static_cast<std::size_t>(index)];
+        condition.SetName("if");
+        m_caret.m_index = index + 1;
+        PrepareBlock(condition, restoring);
+        estimate = GetIntParam(condition, "estimate", 0);
+    }
+    return false;
+}
+
+bool CNavarel::TagElse(CScriptBlock&, Restoring)
+{
+    SkipForward("if", "/if");
+    return false;
+}
+
+bool CNavarel::TagEndIf(CScriptBlock&, Restoring)
+{
+    return false;
+}
+
+bool CNavarel::TagLoop(CScriptBlock& block, Restoring)
+{
+    if (GetIntParam(block, "estimate", 0) == 0)
+        SkipForward("loop", "/loop");
+    return false;
+}
+
+bool CNavarel::TagEndLoop(CScriptBlock&, Restoring)
+{
+    RefreshCurrentScript();
+    if (!m_currentScript)
+        return false;
+    const std::vector<CScriptBlock>& blocks = m_currentScript->m_blocks;
+    std::int32_t depth = 0;
+    for (std::int32_t index = std::min(m_caret.m_index, static_cast<std::int32_t>(blocks.size())) - 2; index >= 0;
+         --index) {
+        const std::string& name = blocks[static_cast<std::size_t>(index)].GetName();
+        if (name == "/loop") {
+            ++depth;
+        } else if (name == "loop") {
+            if (depth == 0) {
+                m_caret.m_index = index;
+                return false;
+            }
+            --depth;
+        }
+    }
+    // Without a matching "loop" the position falls off the start, which
+    // ends the file.
+    m_caret.m_index = static_cast<std::int32_t>(blocks.size());
+    return false;
+}
+
+void CNavarel::SkipForward(std::string_view open, std::string_view close)
+{
+    RefreshCurrentScript();
+    if (!m_currentScript)
+        return;
+    const std::vector<CScriptBlock>& blocks = m_currentScript->m_blocks;
+    const auto end = static_cast<std::int32_t>(blocks.size());
+    std::int32_t depth = 0;
+    for (std::int32_t index = std::max(m_caret.m_index, 0); index < end; ++index) {
+        const std::string& name = blocks[static_cast<std::size_t>(index)].GetName();
+        if (name == open) {
+            ++depth;
+        } else if (name == close) {
+            if (depth == 0) {
+                m_caret.m_index = index + 1;
+                return;
+            }
+            --depth;
+        }
+    }
+    m_caret.m_index = end;
+}
+
+bool CNavarel::TagMacroAdd(CScriptBlock& block, Restoring)
+{
+    const std::string& file = GetTextParam(block, "file");
+    // An empty name would make the current file's labels act as macros.
+    if (!file.empty() && std::find(m_macroFiles.begin(), m_macroFiles.end(), file) == m_macroFiles.end())
+        m_macroFiles.push_back(file);
+    return false;
+}
+
+bool CNavarel::TagMacroDel(CScriptBlock& block, Restoring)
+{
+    const auto found = std::find(m_macroFiles.begin(), m_macroFiles.end(), GetTextParam(block, "file"));
+    if (found != m_macroFiles.end())
+        m_macroFiles.erase(found);
+    return false;
+}
+
+bool CNavarel::TagTag(CScriptBlock& block, Restoring restoring)
+{
+    std::vector<std::string> fields = SplitCommaForm(GetTextParam(block, "data"), m_charset);
+    CScriptBlock described(CScriptBlock::Type::Tag, block.GetLine(), {});
+    std::size_t firstParameter = 1;
+    bool valid = !fields.empty();
+    if (valid && (fields[0].starts_with('*') || fields[0].starts_with('\\'))) {
+        valid = fields.size() % 2 == 0;
+        if (valid) {
+            described.SetType(fields[0].starts_with('*') ? CScriptBlock::Type::Label : CScriptBlock::Type::Text);
+            described.SetName(std::move(fields[1]));
+            firstParameter = 2;
+        }
+    } else if (valid) {
+        valid = fields.size() % 2 == 1;
+        described.SetName(std::move(fields[0]));
+    }
+    if (!valid) {
+        Log(LogError, "%s(%d): パラメータが不正です。", m_caret.m_file.c_str(), block.GetLine());
+        return false;
+    }
+    for (std::size_t field = firstParameter; field + 1 < fields.size(); field += 2)
+        described.SetParam(std::move(fields[field]), std::move(fields[field + 1]));
+    return ExecuteBlock(std::move(described), restoring);
+}
+
+}  // namespace navarel

@@ -1,0 +1,280 @@
+#include "ENGINE/CNavarel.h"
+
+#include "APPLICATION/CInput.h"
+#include "APPLICATION/CNavarelKeyConfig.h"
+#include "PLATFORM/VirtualKeys.h"
+#include "VARIABLE/CNavarelVariables.h"
+
+namespace navarel {
+
+namespace {
+
+// The key that reloads the scripts at a click wait or stop in debug mode.
+constexpr int DebugReloadKey = platform::vk::F1 + 4;  // F5
+
+}  // namespace
+
+bool CNavarel::Update(std::uint32_t now)
+{
+    m_frameTime = now;
+    // Order of the frame's services; each joins at its place when it exists:
+    // the deferred actions of text input run and are cleared; the graphics
+    // context updates the layer tree and the sound managers update; the
+    // debug channel sends the collected log and polls, and the debug server
+    // polls; the click and rollover latches are cleared and the volume
+    // variables applied; the Lua frame handler runs.
+    //
+    // Without a debug channel nothing can receive the remote log, so it is
+    // not kept from one frame to the next.
+    m_remoteLogText.clear();
+
+    if (HandleModeKeys())
+        return true;
+
+    bool result = false;
+    do {
+        result = Step();
+        if (m_caret.m_state == WaitState::Ended)
+            return result;
+    } while (!result);
+    return result;
+}
+
+bool CNavarel::HandleModeKeys()
+{
+    // Automode's stop keys are checked first here once automode exists.
+    if (m_commandSkip && m_keyConfig->IsPressed(StopCommandSkipRole)) {
+        SetCommandSkip(false, ModeSwitch::IfAllowed);
+        return true;
+    }
+    SetControlSkip(m_keyConfig->IsDown(ControlSkipRole), ModeSwitch::IfAllowed);
+    return false;
+}
+
+bool CNavarel::Step()
+{
+    switch (m_caret.m_state) {
+    case WaitState::Running:
+        return StepRunning();
+    case WaitState::ClickWait:
+    case WaitState::Stopped:
+    case WaitState::TimedWait:
+        return CheckWait() == WaitCheck::EndFrame;
+    // Each of these waits is entered and ended by the subsystem that owns
+    // it (transitions, hide mode, backlog, video, HTTP, dialogs, the save
+    // loader); meanwhile the frame ends.
+    case WaitState::Transition:
+    case WaitState::Hidden:
+    case WaitState::Backlog:
+    case WaitState::Video:
+    case WaitState::Http:
+    case WaitState::Dialog:
+    case WaitState::Frozen:
+    case WaitState::Ended:
+        return true;
+    }
+    return true;
+}
+
+bool CNavarel::StepRunning()
+{
+    if (!m_caret.m_pendingBlocks.empty()) {
+        CScriptBlock block = std::move(m_caret.m_pendingBlocks.front());
+        m_caret.m_pendingBlocks.pop_front();
+        return ExecuteBlock(std::move(block), Restoring::No);
+    }
+
+    RefreshCurrentScript();
+    if (!m_currentScript || m_caret.m_index < 0 ||
+        static_cast<std::size_t>(m_caret.m_index) >= m_currentScript->m_blocks.size()) {
+        if (Return()) {
+            SetWaitState(WaitState::Ended);
+            return true;
+        }
+        return false;
+    }
+
+    const std::int32_t index = m_caret.m_index++;
+    // Reaching a block never executed before ends command skip.
+    if (m_currentReadMarks->insert(index).second && m_commandSkip)
+        SetCommandSkip(false, ModeSwitch::IfAllowed);
+    return ExecuteBlock(m_currentScript->m_blocks[static_cast<std::size_t>(index)], Restoring::No);
+}
+
+CNavarel::WaitCheck CNavarel::CheckWait()
+{
+    const WaitState state = m_caret.m_state;
+    if ((state == WaitState::ClickWait || state == WaitState::Stopped) && CheckPlayerInput() == WaitCheck::EndFrame)
+        return WaitCheck::EndFrame;
+
+    if (state == WaitState::ClickWait && (m_keyConfig->IsPressed(AdvanceRole) || IsSkipping())) {
+        // Until message layers exist the display counts as finished, so the
+        // click always ends the wait. The wait conditions keep their values.
+        m_caret.m_deadline = 0;
+        RemoveGlyph();
+        SetWaitState(WaitState::Running);
+        return WaitCheck::Resume;
+    }
+    // The click-wait glyph and the automode deadline are set here once
+    // message layers and automode exist.
+
+    if (m_caret.m_deadline != 0 && static_cast<std::int32_t>(m_frameTime - m_caret.m_deadline) >= 0) {
+        Resume();
+        return WaitCheck::Resume;
+    }
+
+    // Only the first condition that is set counts. Until message layers and
+    // sound exist, the text and the other display animations count as
+    // finished and no sound is playing, so each of them is met.
+    if (m_caret.m_waitText || m_caret.m_waitDisplay || m_caret.m_waitSound) {
+        Resume();
+        return WaitCheck::Resume;
+    }
+    return WaitCheck::EndFrame;
+}
+
+CNavarel::WaitCheck CNavarel::CheckPlayerInput()
+{
+    // Key-press events, the screen direction event, the right-click menu,
+    // hide mode, the backlog and the automode key are checked here, in this
+    // order, once they exist.
+    if (m_keyConfig->IsPressed(CommandSkipOnRole)) {
+        SetCommandSkip(true, ModeSwitch::IfAllowed);
+        return WaitCheck::EndFrame;
+    }
+    if (m_debugMode != 0 && m_input.IsPressed(DebugReloadKey)) {
+        ReloadScripts();
+        return WaitCheck::EndFrame;
+    }
+    return WaitCheck::Resume;
+}
+
+void CNavarel::Resume()
+{
+    m_caret.m_deadline = 0;
+    m_caret.m_waitText = false;
+    m_caret.m_waitDisplay = false;
+    m_caret.m_waitSound = false;
+    RemoveGlyph();
+    SetWaitState(WaitState::Running);
+}
+
+void CNavarel::RemoveGlyph()
+{
+    // The click-wait glyph, once message layers show one, is removed here.
+    m_caret.m_glyphSuppressed = false;
+}
+
+void CNavarel::RefreshCurrentScript()
+{
+    if (m_currentScriptValid && m_currentScriptName == m_caret.m_file)
+        return;
+    m_currentScriptName = m_caret.m_file;
+    m_currentScript = FindScript(m_currentScriptName);
+    m_currentReadMarks = m_currentScript ? &m_readMarks[m_currentScriptName] : nullptr;
+    m_currentScriptValid = true;
+}
+
+void CNavarel::InvalidateCurrentScript()
+{
+    m_currentScriptValid = false;
+    m_currentScript = nullptr;
+    m_currentReadMarks = nullptr;
+}
+
+void CNavarel::SetWaitState(WaitState state)
+{
+    if (m_caret.m_state == WaitState::Frozen)
+        return;
+    m_caret.m_previousState = m_caret.m_state;
+    m_caret.m_state = state;
+    switch (state) {
+    case WaitState::ClickWait:
+    case WaitState::Stopped:
+        // The autosave of autosave mode 2 joins here with save slots.
+        if (!IsSkipping())
+            m_saveData->SaveGlobal(CSaveData::Write::IfChanged);
+        break;
+    case WaitState::Ended:
+        m_saveData->SaveGlobal(CSaveData::Write::Always);
+        break;
+    case WaitState::Hidden:
+        RunEventBlock(EventBlock::HideIn);
+        break;
+    case WaitState::Backlog:
+        RunEventBlock(EventBlock::BacklogIn);
+        break;
+    case WaitState::Running:
+    case WaitState::Transition:
+    case WaitState::TimedWait:
+    case WaitState::Video:
+    case WaitState::Http:
+    case WaitState::Dialog:
+    case WaitState::Frozen:
+        break;
+    }
+    // The Lua click-wait handlers run here once Lua exists.
+}
+
+void CNavarel::EndWait()
+{
+    const WaitState ended = m_caret.m_state;
+    if (ended == WaitState::Frozen)
+        return;
+    m_caret.m_state = m_caret.m_previousState;
+    m_caret.m_previousState = ended;
+    std::deque<CScriptBlock> actions = std::move(m_deferredEventActions);
+    m_deferredEventActions.clear();
+    for (CScriptBlock& action : actions)
+        RunEventAction(std::move(action));
+    if (ended == WaitState::Hidden)
+        RunEventBlock(EventBlock::HideOut);
+    else if (ended == WaitState::Backlog)
+        RunEventBlock(EventBlock::BacklogOut);
+}
+
+bool CNavarel::RunEventAction(CScriptBlock action)
+{
+    if (action.GetName().empty())
+        return true;
+    const std::string* file = action.FindParam("file");
+    const std::string* label = action.FindParam("label");
+    if (file || label) {
+        const std::string* call = action.FindParam("call");
+        const std::string_view fileName = file ? std::string_view(*file) : std::string_view();
+        const std::string_view labelName = label ? std::string_view(*label) : std::string_view();
+        const bool failed = call && *call != "0" ? Call(fileName, labelName) : Jump(fileName, labelName);
+        if (failed)
+            return true;
+    }
+    if (const std::string* handler = action.FindParam("handler")) {
+        action.SetName(*handler);
+        m_caret.m_pendingBlocks.push_back(std::move(action));
+    }
+    return false;
+}
+
+bool CNavarel::RunEventBlock(EventBlock which)
+{
+    return RunEventAction(m_eventBlocks[static_cast<std::size_t>(which)]);
+}
+
+bool CNavarel::SetCommandSkip(bool on, ModeSwitch how)
+{
+    if ((on && how == ModeSwitch::IfAllowed && !m_skipAllowed) || on == m_commandSkip)
+        return true;
+    m_commandSkip = on;
+    m_variables->SetInt("s.status.commandskip", on ? 1 : 0);
+    return RunEventBlock(on ? EventBlock::CommandSkipIn : EventBlock::CommandSkipOut);
+}
+
+bool CNavarel::SetControlSkip(bool on, ModeSwitch how)
+{
+    if ((on && how == ModeSwitch::IfAllowed && !m_skipAllowed) || on == m_controlSkip)
+        return true;
+    m_controlSkip = on;
+    m_variables->SetInt("s.status.controlskip", on ? 1 : 0);
+    return RunEventBlock(on ? EventBlock::ControlSkipIn : EventBlock::ControlSkipOut);
+}
+
+}  // namespace navarel

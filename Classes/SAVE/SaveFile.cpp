@@ -1,0 +1,84 @@
+#include "SAVE/SaveFile.h"
+
+#include "APPLICATION/CDynamicVariables.h"
+#include "FILE/CFile.h"
+#include "PLATFORM/FileSystem.h"
+
+#include <array>
+#include <cstdio>
+
+namespace navarel {
+
+std::string GetSaveFilePath(std::string_view fileName)
+{
+    const std::string folder = CDynamicVariables::GetInstance().GetString("SaveDataPath");
+    if (folder.empty())
+        return std::string(fileName);
+    return folder + "/" + std::string(fileName);
+}
+
+bool WriteSaveFile(std::string_view fileName, SaveFileKind kind, CSerializer& archive)
+{
+    const std::vector<std::uint8_t> body = archive.GetBytes();
+    const std::array<std::uint8_t, SaveFileHeaderSize> header{
+        'B', 'O', 'W', static_cast<std::uint8_t>(kind),
+        static_cast<std::uint8_t>(SaveFileVersion & 0xFF), static_cast<std::uint8_t>((SaveFileVersion >> 8) & 0xFF),
+        static_cast<std::uint8_t>((SaveFileVersion >> 16) & 0xFF), static_cast<std::uint8_t>(SaveFileVersion >> 24)};
+
+    const std::string path = GetSaveFilePath(fileName);
+    const std::string temporary = path + ".part";
+    std::FILE* output = nullptr;
+    if (CreateFileWithDirectories(temporary, &output))
+        return true;
+    bool failed = std::fwrite(header.data(), 1, header.size(), output) != header.size();
+    if (!failed && !body.empty())
+        failed = std::fwrite(body.data(), 1, body.size(), output) != body.size();
+    failed = std::fclose(output) != 0 || failed;
+    if (failed || platform::RenameFile(temporary, path)) {
+        platform::RemoveFile(temporary);
+        return true;
+    }
+    return false;
+}
+
+bool ReadSaveFile(std::string_view fileName, CSaveFileContent& content)
+{
+    std::FILE* input = platform::OpenFile(GetSaveFilePath(fileName), "rb");
+    if (!input)
+        return true;
+    std::vector<std::uint8_t> bytes;
+    std::array<std::uint8_t, 65536> piece{};
+    bool failed = false;
+    while (const std::size_t count = std::fread(piece.data(), 1, piece.size(), input)) {
+        if (bytes.size() + count > MaximumSaveFileSize) {
+            failed = true;
+            break;
+        }
+        bytes.insert(bytes.end(), piece.begin(), piece.begin() + static_cast<std::ptrdiff_t>(count));
+    }
+    failed = std::ferror(input) != 0 || failed;
+    std::fclose(input);
+    return failed || ParseSaveFile(std::move(bytes), content);
+}
+
+bool ParseSaveFile(std::vector<std::uint8_t> bytes, CSaveFileContent& content)
+{
+    if (bytes.size() < SaveFileHeaderSize)
+        return true;
+    // Files from before the magic existed carry version 0, which is as
+    // unreadable as any other foreign header.
+    if (bytes[0] != 'B' || bytes[1] != 'O' || bytes[2] != 'W')
+        return true;
+    const std::uint8_t kind = bytes[3];
+    const std::uint32_t version = static_cast<std::uint32_t>(bytes[4]) | static_cast<std::uint32_t>(bytes[5]) << 8 |
+        static_cast<std::uint32_t>(bytes[6]) << 16 | static_cast<std::uint32_t>(bytes[7]) << 24;
+    if (version / 100 != SaveFileVersion / 100)
+        return true;
+    content.m_kind = kind;
+    content.m_version = version;
+    content.m_bytes = std::move(bytes);
+    content.m_archiveOffset = SaveFileHeaderSize;
+    return false;
+}
+
+}  // namespace navarel
