@@ -2,6 +2,8 @@
 
 #include "SCRIPT/ScenarioLoader.h"
 
+#include <algorithm>
+
 
 namespace navarel {
 
@@ -67,14 +69,13 @@ std::shared_ptr<const CIni> CNavarelParser::LoadTagSettings(Charset charset)
 void CNavarelParser::Init(std::string_view data, Charset charset)
 {
     CScriptParser::Init(data, charset);
-    // Blocks end at newlines, tags and "@"; counting those bytes gives a
-    // capacity the parse rarely outgrows. Capacity never touched costs no
-    // memory pages.
-    std::size_t ends = 1;
-    for (const char byte : data.substr(0, data.find('\0')))
-        ends += static_cast<std::size_t>(byte == '\n') | static_cast<std::size_t>(byte == '[') | static_cast<std::size_t>(byte == '@');
+    // Scenario text averages well over 16 bytes a block, so this capacity is
+    // rarely outgrown; capacity never written to costs no memory pages. The
+    // cap keeps a huge file from asking for it all up front.
+    constexpr std::size_t BytesPerBlock = 16;
+    constexpr std::size_t MaximumReserve = std::size_t{1} << 20;
     m_blocks.clear();
-    m_blocks.reserve(ends);
+    m_blocks.reserve(std::min(data.size() / BytesPerBlock + 1, MaximumReserve));
 }
 
 void CNavarelParser::ConfigureLanguage()
