@@ -1,0 +1,117 @@
+// Blocks the interpreter executes per second inside one frame's Update: a
+// long generated scenario of branches, skipped loops, macro calls with "$"
+// parameters and jumps, without waits and with the debug mode off, so the
+// measure is block stepping, "$" evaluation, dispatch and the scans of the
+// control-flow tags.
+#include "APPLICATION/CDynamicVariables.h"
+#include "APPLICATION/CInput.h"
+#include "ENGINE/CNavarel.h"
+#include "ENGINE/IEngineHost.h"
+#include "PLATFORM/IInputDevice.h"
+#include "VARIABLE/CNavarelVariables.h"
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+using namespace navarel;
+
+class CIdleInput : public platform::IInputDevice {
+public:
+    bool HasFocus() const override { return true; }
+    bool IsKeyDown(int) const override { return false; }
+    platform::CIntPoint GetClientCursor() const override { return {}; }
+    platform::CIntSize GetClientSize() const override { return {800, 600}; }
+    void WarpCursor(platform::CIntPoint) override {}
+};
+
+class CSilentHost : public IEngineHost {
+public:
+    void SetCaption(const std::string&) override {}
+    void ShowMessageBox(const std::string&, const std::string&) override {}
+};
+
+// Blocks executed by one chunk of the generated scenario: if, the debugprint
+// of its true branch, elseif (skips to after /if), loop (skips to after
+// /loop), the macro tag, the macro's label, if, /if and return, jump, and
+// the label jumped to.
+constexpr int BlocksPerChunk = 11;
+constexpr int ChunkCount = 20000;
+
+std::string GenerateScenario()
+{
+    std::string text;
+    for (int chunk = 0; chunk < ChunkCount; ++chunk) {
+        const std::string label = "l" + std::to_string(chunk);
+        text += "[if estimate=\"$t.n == 1\"]\n"
+                "[debugprint data=\"$'value ' + t.n\"]\n"
+                "[elseif estimate=1]\n"
+                "[debugprint data=never]\n"
+                "[/if]\n"
+                "[loop estimate=\"$t.n - 1\"]\n"
+                "[debugprint data=never]\n"
+                "[/loop]\n"
+                "[mac v=\"$t.n + " + std::to_string(chunk) + "\"]\n"
+                "[jump label=" + label + "]\n"
+                "[debugprint data=never]\n"
+                "*" + label + "\n";
+    }
+    text += "[stop]\n";
+    return text;
+}
+
+void WriteFile(const std::filesystem::path& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+void BM_UpdateBlocksPerSecond(benchmark::State& state)
+{
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("navarel-bench-interpreter-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(folder);
+    WriteFile(folder / "main.iet", GenerateScenario());
+    WriteFile(folder / "macro.iet", "*mac\n[if estimate=$v][/if]\n[return]\n");
+
+    CDynamicVariables& configuration = CDynamicVariables::GetInstance();
+    configuration.Set("ini.Boot", "main.iet");
+    configuration.Set("ini.Charset", "UTF-8");
+    configuration.Set("ini.DebugMode", 0);
+    configuration.Set("SaveDataPath", (folder / "save").string());
+    {
+        CIdleInput device;
+        CInput input(device);
+        CSilentHost host;
+        CNavarel engine(host, input);
+        if (engine.Boot()) {
+            state.SkipWithError("the scenario did not load");
+        } else {
+            engine.GetVariables().SetInt("t.n", 1);
+            std::uint32_t now = 1000;
+            for (auto _ : state) {
+                engine.Jump("main.iet", "");
+                engine.Update(now += 17);
+            }
+            if (engine.GetState() != CNavarel::WaitState::Stopped || engine.GetCallDepth() != 0)
+                state.SkipWithError("the scenario did not run to its end");
+            state.counters["blocks/s"] = benchmark::Counter(
+                static_cast<double>(state.iterations()) * (ChunkCount * BlocksPerChunk + 1), benchmark::Counter::kIsRate);
+        }
+    }
+    CDynamicVariables::DeleteInstance();
+    std::filesystem::current_path(previous);
+    std::filesystem::remove_all(folder);
+}
+
+}  // namespace
+
+BENCHMARK(BM_UpdateBlocksPerSecond)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
