@@ -1,7 +1,7 @@
 #include "SCRIPT/CScriptParser.h"
 
 #include <algorithm>
-#include <cstring>
+#include <limits>
 
 namespace navarel {
 
@@ -319,15 +319,15 @@ bool CScriptParser::SkipComment()
 
 void CScriptParser::ReadRaw(std::string_view stopChars, std::string& out)
 {
-    ReadUntil(stopChars, out, false);
+    ReadUntil(stopChars, out, Skipped::Read);
 }
 
 void CScriptParser::ReadToken(std::string_view stopChars, std::string& out)
 {
-    ReadUntil(stopChars, out, true);
+    ReadUntil(stopChars, out, Skipped::Stop);
 }
 
-void CScriptParser::ReadUntil(std::string_view stopChars, std::string& out, bool stopAtSkip)
+void CScriptParser::ReadUntil(std::string_view stopChars, std::string& out, Skipped skipped)
 {
     out.clear();
     const std::uint8_t stopClasses = ClassEscape | ClassNewline | ClassSkipStart;
@@ -341,7 +341,7 @@ void CScriptParser::ReadUntil(std::string_view stopChars, std::string& out, bool
             if (AtEnd())
                 return;
         }
-        if (stopAtSkip && SkipBlank(Spaces::Keep, Newlines::Keep))
+        if (skipped == Skipped::Stop && SkipBlank(Spaces::Keep, Newlines::Keep))
             return;
         const char byte = *m_cursor;
         if (!HasClass(byte, ClassLead) && IsStopChar(stopChars, byte))
@@ -376,8 +376,9 @@ void CScriptParser::StepBytes(std::size_t count)
 {
     for (; count != 0 && m_cursor != m_end; --count, ++m_cursor) {
         if (*m_cursor == '\n') {
-            m_line += m_lineStep;
-            ++m_lineHead;
+            if (m_line < std::numeric_limits<std::int32_t>::max())
+                m_line += m_lineStep;
+            m_lineHead = 1;
         } else {
             m_lineHead = 0;
         }

@@ -38,8 +38,6 @@ public:
 
     // The line the cursor is on, counting from 1.
     std::int32_t GetLine() const { return m_line; }
-    Charset GetCharset() const { return m_charset; }
-    bool IsInlineParseActive() const { return m_inlineParseActive; }
 
     // Points the scanner at the data, which ends at its first NUL byte or
     // at its size, whichever comes first. The bytes must outlive Parse.
@@ -134,7 +132,9 @@ private:
     const char* FindRunEnd(std::uint8_t stopClasses, std::string_view stopChars, const char*& last) const;
     void StepByte() { StepBytes(1); }
     bool SkipComment();
-    void ReadUntil(std::string_view stopChars, std::string& out, bool stopAtSkip);
+    // What a token read does where SkipBlank would skip something.
+    enum class Skipped { Read, Stop };
+    void ReadUntil(std::string_view stopChars, std::string& out, Skipped skipped);
     void TakeCharacter(std::string& out);
     bool At(char byte) const { return m_cursor != m_end && *m_cursor == byte; }
 
