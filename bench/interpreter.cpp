@@ -4,10 +4,13 @@
 // measure is block stepping, "$" evaluation, dispatch and the scans of the
 // control-flow tags.
 #include "APPLICATION/CDynamicVariables.h"
+#include "APPLICATION/CGameWindow.h"
 #include "APPLICATION/CInput.h"
 #include "ENGINE/CNavarel.h"
-#include "ENGINE/IEngineHost.h"
 #include "PLATFORM/IInputDevice.h"
+#include "PLATFORM/IPlatform.h"
+#include "PLATFORM/Platform.h"
+#include "PLATFORM/WindowStyle.h"
 #include "VARIABLE/CNavarelVariables.h"
 
 #include <benchmark/benchmark.h>
@@ -28,12 +31,6 @@ public:
     platform::CIntPoint GetClientCursor() const override { return {}; }
     platform::CIntSize GetClientSize() const override { return {800, 600}; }
     void WarpCursor(platform::CIntPoint) override {}
-};
-
-class CSilentHost : public IEngineHost {
-public:
-    void SetCaption(const std::string&) override {}
-    void ShowMessageBox(const std::string&, const std::string&) override {}
 };
 
 // Blocks executed by one chunk of the generated scenario: if, the debugprint
@@ -86,11 +83,17 @@ void BM_UpdateBlocksPerSecond(benchmark::State& state)
     configuration.Set("ini.DebugMode", 0);
     configuration.Set("SaveDataPath", (folder / "save").string());
     {
+        std::string error;
+        const std::unique_ptr<platform::IPlatform> platform =
+            platform::CreatePlatform({.m_kind = platform::PlatformKind::Headless}, error);
+        CGameWindow window(*platform);
         CIdleInput device;
         CInput input(device);
-        CSilentHost host;
-        CNavarel engine(host, input);
-        if (engine.Boot()) {
+        CNavarel engine(window, input);
+        if (window.Create(CWindow::Centred, CWindow::Centred, 800, 600, 1, "NavarelBench", "", platform::style::FixedFrame,
+                1, nullptr)) {
+            state.SkipWithError("no headless window");
+        } else if (engine.Boot()) {
             state.SkipWithError("the scenario did not load");
         } else {
             engine.GetVariables().SetInt("t.n", 1);

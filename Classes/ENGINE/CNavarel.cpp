@@ -17,8 +17,8 @@ constexpr std::string_view ScriptExtension = ".iet";
 
 }  // namespace
 
-CNavarel::CNavarel(IEngineHost& host, CInput& input)
-    : m_host(host)
+CNavarel::CNavarel(CGameWindow& window, CInput& input)
+    : m_window(window)
     , m_input(input)
     , m_keyConfig(std::make_unique<CNavarelKeyConfig>(input))
     , m_variables(std::make_unique<CNavarelVariables>())

@@ -21,16 +21,17 @@
 
 namespace navarel {
 
+class CGameWindow;
 class CInput;
 class CNavarelKeyConfig;
 class CNavarelVariables;
-class IEngineHost;
 
 // The engine object: it owns the loaded scripts, the script position with
 // its call stack and wait state, the variables, the key configuration and
 // the persistent records, and runs the scenario one frame at a time.
 //
-// The application constructs it once, calls Boot to start the game, Update
+// The application constructs it once with the game window and the input
+// state, calls Boot to start the game, Update
 // once per frame before drawing, and destroys it at exit. Scenario problems
 // are reported through the levelled log, never by failing.
 class CNavarel {
@@ -100,7 +101,8 @@ public:
         WaitState m_previousState = WaitState::Running;
     };
 
-    CNavarel(IEngineHost& host, CInput& input);
+    // Both outlive the engine.
+    CNavarel(CGameWindow& window, CInput& input);
     CNavarel(const CNavarel&) = delete;
     CNavarel& operator=(const CNavarel&) = delete;
     ~CNavarel();
@@ -279,7 +281,7 @@ private:
     std::string ToUtf8(std::string_view text) const;
     std::string FromUtf8(std::string_view text) const;
 
-    IEngineHost& m_host;
+    CGameWindow& m_window;
     CInput& m_input;
     CTagTable m_tagTable;
     std::unique_ptr<CNavarelKeyConfig> m_keyConfig;

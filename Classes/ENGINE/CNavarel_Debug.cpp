@@ -1,7 +1,8 @@
 #include "ENGINE/CNavarel.h"
 
-#include "ENGINE/IEngineHost.h"
+#include "APPLICATION/CGameWindow.h"
 #include "ENGINE/Parameters.h"
+#include "PLATFORM/IPlatform.h"
 #include "PLATFORM/TextEncoding.h"
 #include "SAVE/CSaveData.h"
 
@@ -95,9 +96,9 @@ void CNavarel::ReloadScripts()
     for (CCaret& caret : m_callStack)
         LoadScript(caret.m_file);
     LoadScript(m_caret.m_file);
-    m_host.ShowMessageBox(
+    m_window.GetPlatform().ShowMessageBox(m_window.GetHandle(),
         "読み込み済みのスクリプトを全て破棄し、\n現在のスクリプトを再読み込みしました。\nスクリプトを編集した場合は、\n実行位置がずれることによって、\n異常な動作になることがあります。",
-        "デバッグ");
+        "デバッグ", platform::MessageBoxIcon::None);
 }
 
 bool CNavarel::TagDebug(CScriptBlock& block, Restoring)

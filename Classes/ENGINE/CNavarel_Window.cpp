@@ -1,8 +1,8 @@
 #include "ENGINE/CNavarel.h"
 
+#include "APPLICATION/CGameWindow.h"
 #include "APPLICATION/CInput.h"
 #include "APPLICATION/CNavarelKeyConfig.h"
-#include "ENGINE/IEngineHost.h"
 #include "ENGINE/Parameters.h"
 #include "PLATFORM/Browser.h"
 
@@ -12,7 +12,7 @@ namespace navarel {
 
 bool CNavarel::TagCaption(CScriptBlock& block, Restoring)
 {
-    m_host.SetCaption(ToUtf8(GetTextParam(block, "data")));
+    m_window.SetTitle(ToUtf8(GetTextParam(block, "data")));
     return false;
 }
 

@@ -1,10 +1,13 @@
 #pragma once
 
 #include "APPLICATION/CDynamicVariables.h"
+#include "APPLICATION/CGameWindow.h"
 #include "APPLICATION/CInput.h"
 #include "ENGINE/CNavarel.h"
-#include "ENGINE/IEngineHost.h"
 #include "PLATFORM/IInputDevice.h"
+#include "PLATFORM/IPlatform.h"
+#include "PLATFORM/Platform.h"
+#include "PLATFORM/WindowStyle.h"
 #include "VARIABLE/CNavarelVariables.h"
 #include "support/TemporaryGameFolder.h"
 
@@ -38,21 +41,11 @@ public:
     std::vector<platform::CIntPoint> m_warps;
 };
 
-class CRecordingHost : public IEngineHost {
-public:
-    void SetCaption(const std::string& title) override { m_captions.push_back(title); }
-    void ShowMessageBox(const std::string& text, const std::string& caption) override
-    {
-        m_messageBoxes.emplace_back(text, caption);
-    }
-
-    std::vector<std::string> m_captions;
-    std::vector<std::pair<std::string, std::string>> m_messageBoxes;
-};
-
-// A game folder with an engine that runs headless: frames are driven by the
-// test with a clock that advances 17 ms a frame, input is scripted, and the
-// log (debug mode 1, written to standard output) is captured per frame.
+// A game folder with an engine that runs headless: the window lives on the
+// headless platform (its message boxes go to standard error), frames are
+// driven by the test with a clock that advances 17 ms a frame, input is
+// scripted, and the log (debug mode 1, written to standard output) is
+// captured per frame.
 class EngineTest : public ::testing::Test {
 protected:
     static constexpr int LeftButton = 1;
@@ -72,6 +65,12 @@ protected:
         configuration.Set("ini.DebugLevel", 1);
         configuration.Set("GameDataPath", m_folder.GetPath().string());
         configuration.Set("SaveDataPath", (m_folder.GetPath() / "save").string());
+        std::string error;
+        m_platform = platform::CreatePlatform({.m_kind = platform::PlatformKind::Headless}, error);
+        m_window = std::make_unique<CGameWindow>(*m_platform);
+        EXPECT_FALSE(m_window->Create(
+            CWindow::Centred, CWindow::Centred, 800, 600, 1, "NavarelTest", "", platform::style::FixedFrame, 1, nullptr))
+            << error;
     }
     ~EngineTest() override
     {
@@ -89,7 +88,7 @@ protected:
     std::string Start()
     {
         m_engine.reset();
-        m_engine = std::make_unique<CNavarel>(m_host, m_input);
+        m_engine = std::make_unique<CNavarel>(*m_window, m_input);
         testing::internal::CaptureStdout();
         const bool failed = m_engine->Boot();
         std::string log = testing::internal::GetCapturedStdout();
@@ -100,7 +99,10 @@ protected:
     // One frame; keys in pressed go down for this frame only (a key pressed
     // in the frame before is let up in between), the wheel codes 136 and 137
     // as one notch. Returns the frame's log.
-    std::string Frame(std::initializer_list<int> pressed = {})
+    std::string Frame(std::initializer_list<int> pressed = {}) { return Frame(pressed, m_ignoredErrors); }
+    // The same, also giving what the frame wrote to standard error (message
+    // boxes).
+    std::string Frame(std::initializer_list<int> pressed, std::string& errors)
     {
         bool releaseFirst = false;
         for (const int key : pressed)
@@ -119,7 +121,9 @@ protected:
         m_now += 17;
         m_input.Poll(m_now);
         testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
         m_engine->Update(m_now);
+        errors = testing::internal::GetCapturedStderr();
         std::string log = testing::internal::GetCapturedStdout();
         for (const int key : m_lastPressed)
             m_device.m_down.erase(key);
@@ -140,10 +144,12 @@ protected:
     CNavarel::WaitState State() const { return m_engine->GetState(); }
 
     TemporaryGameFolder m_folder;
+    std::unique_ptr<platform::IPlatform> m_platform;
+    std::unique_ptr<CGameWindow> m_window;
     CScriptedInputDevice m_device;
     CInput m_input{m_device};
-    CRecordingHost m_host;
     std::unique_ptr<CNavarel> m_engine;
+    std::string m_ignoredErrors;
     std::uint32_t m_now = 1000;
     std::set<int> m_lastPressed;
 };

@@ -126,17 +126,17 @@ TEST_F(Logging, DebugReloadReadsTheScriptsAgainAndKeepsThePosition)
     Start();
     EXPECT_EQ(Frame(), "");
     Write("sub.iet", "[@]\n[debugprint data=new-sub]\n[@]\n[debugreload]\n[return]\n");
-    EXPECT_EQ(Frame({F5}), "");
-    ASSERT_EQ(m_host.m_messageBoxes.size(), 1u);
-    EXPECT_EQ(m_host.m_messageBoxes[0].first,
-        "読み込み済みのスクリプトを全て破棄し、\n現在のスクリプトを再読み込みしました。\nスクリプトを編集した場合は、\n"
-        "実行位置がずれることによって、\n異常な動作になることがあります。");
-    EXPECT_EQ(m_host.m_messageBoxes[0].second, "デバッグ");
+    const std::string messageBox =
+        "デバッグ: 読み込み済みのスクリプトを全て破棄し、\n現在のスクリプトを再読み込みしました。\nスクリプトを編集した場合は、\n"
+        "実行位置がずれることによって、\n異常な動作になることがあります。\n";
+    std::string errors;
+    EXPECT_EQ(Frame({F5}, errors), "");
+    EXPECT_EQ(errors, messageBox);
     EXPECT_EQ(Frame({LeftButton}), "  sub.iet(2): debugprint new-sub\n");
 
     Write("main.iet", "[call file=sub.iet]\n[debugprint data=new-main]\n[exit]\n");
-    EXPECT_EQ(Frame({LeftButton}), "main.iet(2): debugprint new-main\n");
-    EXPECT_EQ(m_host.m_messageBoxes.size(), 2u);
+    EXPECT_EQ(Frame({LeftButton}, errors), "main.iet(2): debugprint new-main\n");
+    EXPECT_EQ(errors, messageBox);
 }
 
 TEST_F(Logging, ReloadKeyNeedsTheDebugMode)
@@ -145,8 +145,9 @@ TEST_F(Logging, ReloadKeyNeedsTheDebugMode)
     Write("main.iet", "[@]\n[exit]\n");
     Start();
     Frame();
-    Frame({F5});
-    EXPECT_TRUE(m_host.m_messageBoxes.empty());
+    std::string errors;
+    Frame({F5}, errors);
+    EXPECT_EQ(errors, "");
 }
 
 }  // namespace

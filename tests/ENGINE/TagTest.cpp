@@ -14,7 +14,7 @@ TEST_F(WindowTags, CaptionIsGivenToTheWindowInUtf8)
     Write("main.iet", "[caption data=\"\x82\xA0 title\"]\n[exit]\n");
     Start();
     RunToEnd();
-    EXPECT_EQ(m_host.m_captions, std::vector<std::string>{"あ title"});
+    EXPECT_EQ(m_window->GetHandle()->GetTitle(), "あ title");
 }
 
 TEST_F(WindowTags, MouseMovesTheCursorOnlyWithBothCoordinates)
