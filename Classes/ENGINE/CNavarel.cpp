@@ -107,9 +107,7 @@ bool CNavarel::Boot()
 
     for (const char* name : {"s.bgmvol", "s.sevol", "s.voicevol", "s.automodewait"})
         m_variables->SetInt(name, 1000);
-    m_saveData->ReadFile(CSaveData::GlobalFileName);
-    m_saveData->ReadFile(CSaveData::SystemFileName);
-    InvalidateCurrentScript();
+    ReadPersistentFiles();
     // What was just read is what the files hold: only later changes make
     // them worth writing again.
     m_variables->TakeGlobalChanged();
@@ -133,6 +131,27 @@ void CNavarel::SetBootSystemVariables()
     m_variables->SetInt("s.status.automode", 0);
     m_variables->SetInt("s.status.commandskip", 0);
     m_variables->SetInt("s.status.controlskip", 0);
+}
+
+void CNavarel::ReadPersistentFiles()
+{
+    m_saveData->ReadFile(CSaveData::GlobalFileName);
+    m_saveData->ReadFile(CSaveData::SystemFileName);
+    for (auto& [name, script] : m_scripts)
+        SyncReadFlags(name, script);
+}
+
+void CNavarel::SyncReadFlags(const std::string& name, CLoadedScript& script)
+{
+    script.m_read.assign(script.m_blocks.size(), false);
+    const auto marks = m_readMarks.find(name);
+    if (marks == m_readMarks.end())
+        return;
+    // Marks beyond the file's end come from an older version of the file.
+    for (const std::int32_t index : marks->second) {
+        if (index >= 0 && static_cast<std::size_t>(index) < script.m_read.size())
+            script.m_read[static_cast<std::size_t>(index)] = true;
+    }
 }
 
 void CNavarel::CloseStep()
@@ -170,7 +189,7 @@ bool CNavarel::LoadScript(std::string& name)
             script.m_labels.insert_or_assign(block.GetName(), static_cast<std::int32_t>(index));
         // Embedded Lua chunks run here once the Lua bridge exists.
     }
-    m_scripts.emplace(name, std::move(script));
+    SyncReadFlags(name, m_scripts.emplace(name, std::move(script)).first->second);
     return false;
 }
 

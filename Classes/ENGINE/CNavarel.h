@@ -183,10 +183,13 @@ private:
         using is_transparent = void;
         std::size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
     };
-    // One loaded scenario: its blocks and its labels.
+    // One loaded scenario: its blocks, its labels, and its read marks as
+    // one flag per block, so stepping tests a block without searching the
+    // read-mark set.
     struct CLoadedScript {
         std::vector<CScriptBlock> m_blocks;
         std::unordered_map<std::string, std::int32_t, CStringHash, std::equal_to<>> m_labels;
+        std::vector<bool> m_read;
     };
     using CTagTable = std::unordered_map<std::string, TagHandler, CStringHash, std::equal_to<>>;
 
@@ -220,6 +223,10 @@ private:
     void RegisterTags();
     void Register(std::string name, bool (CNavarel::*handler)(CScriptBlock&, Restoring));
     void SetBootSystemVariables();
+    // Reads "saveg.dat" and "system.dat"; the read flags of the loaded
+    // scripts then follow the read marks read.
+    void ReadPersistentFiles();
+    void SyncReadFlags(const std::string& name, CLoadedScript& script);
     CLoadedScript* FindScript(std::string_view name);
 
     // Block execution (CNavarel_Execute.cpp).
@@ -236,10 +243,10 @@ private:
     void Resume();
     void RemoveGlyph();
     bool RunEventBlock(EventBlock which);
-    // The current file's blocks and read marks, looked up again only when
-    // the position changes file.
+    // The current file's script, looked up again only when the position
+    // changes file.
     void RefreshCurrentScript();
-    // Forgets the cache after the script table or the read marks changed.
+    // Forgets the cache after the script table changed.
     void InvalidateCurrentScript();
 
     // Control flow (CNavarel_Flow.cpp).
@@ -303,11 +310,9 @@ private:
     std::string m_remoteLogText;
     std::int32_t m_debugMode = 0;
     std::int32_t m_debugLevel = 0;
-    // Cache of the current file's script and read marks; null when the
-    // file is not loaded.
+    // Cache of the current file's script; null when the file is not loaded.
     std::string m_currentScriptName;
     CLoadedScript* m_currentScript = nullptr;
-    std::set<std::int32_t>* m_currentReadMarks = nullptr;
     bool m_currentScriptValid = false;
 };
 

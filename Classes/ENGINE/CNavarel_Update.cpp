@@ -94,11 +94,15 @@ bool CNavarel::StepRunning()
         return false;
     }
 
-    const std::int32_t index = m_caret.m_index++;
-    // Reaching a block never executed before ends command skip.
-    if (m_currentReadMarks->insert(index).second && m_commandSkip)
-        SetCommandSkip(false, ModeSwitch::IfAllowed);
-    return ExecuteBlock(m_currentScript->m_blocks[static_cast<std::size_t>(index)], Restoring::No);
+    const auto index = static_cast<std::size_t>(m_caret.m_index++);
+    if (!m_currentScript->m_read[index]) {
+        m_currentScript->m_read[index] = true;
+        m_readMarks[m_currentScriptName].insert(static_cast<std::int32_t>(index));
+        // Reaching a block never executed before ends command skip.
+        if (m_commandSkip)
+            SetCommandSkip(false, ModeSwitch::IfAllowed);
+    }
+    return ExecuteBlock(m_currentScript->m_blocks[index], Restoring::No);
 }
 
 CNavarel::WaitCheck CNavarel::CheckWait()
@@ -171,7 +175,6 @@ void CNavarel::RefreshCurrentScript()
         return;
     m_currentScriptName = m_caret.m_file;
     m_currentScript = FindScript(m_currentScriptName);
-    m_currentReadMarks = m_currentScript ? &m_readMarks[m_currentScriptName] : nullptr;
     m_currentScriptValid = true;
 }
 
@@ -179,7 +182,6 @@ void CNavarel::InvalidateCurrentScript()
 {
     m_currentScriptValid = false;
     m_currentScript = nullptr;
-    m_currentReadMarks = nullptr;
 }
 
 void CNavarel::SetWaitState(WaitState state)
