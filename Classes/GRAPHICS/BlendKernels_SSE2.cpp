@@ -43,12 +43,24 @@ bool AllTransparent(__m128i source) {
     return _mm_movemask_epi8(_mm_cmpeq_epi32(alpha, _mm_setzero_si128())) == 0xFFFF;
 }
 
-// (a * b) >> 8 for signed 16-bit lanes whose shifted product fits 16 bits.
-__m128i MulShift8Signed(__m128i a, __m128i b) {
-    const __m128i low = _mm_mullo_epi16(a, b);
-    const __m128i high = _mm_mulhi_epi16(a, b);
-    return _mm_or_si128(_mm_slli_epi16(high, 8), _mm_srli_epi16(low, 8));
+// All four source alphas are 255.
+bool AllOpaque(__m128i source) {
+    const __m128i alpha = _mm_srli_epi32(source, 24);
+    return _mm_movemask_epi8(_mm_cmpeq_epi32(alpha, _mm_set1_epi32(255))) == 0xFFFF;
 }
+
+// (k * l) >> 8, exact and rounded down, for lanes k in -256..255 given
+// twice the factor l (0..16383) in every lane: the high half of
+// (k * 128) * (2 * l) is the product divided by 256.
+__m128i MulShift8Signed(__m128i k, __m128i twiceFactor) {
+    return _mm_mulhi_epi16(_mm_slli_epi16(k, 7), twiceFactor);
+}
+
+// Steps without a shortcut for blocks of opaque source pixels.
+struct CWithoutOpaqueBlock {
+    static constexpr bool kHasOpaqueBlock = false;
+    static __m128i OpaqueBlock(__m128i, __m128i destination) { return destination; }
+};
 
 // Four-pixel steps. Half blends two unpacked pixels (16-bit lanes) given
 // the source, the destination and the layer alpha in every lane. Wrapping
@@ -57,6 +69,14 @@ __m128i MulShift8Signed(__m128i a, __m128i b) {
 struct NormalAlphaFull {
     static constexpr bool kSkipsTransparent = true;
     static constexpr bool kWraps = true;
+    static constexpr bool kHasOpaqueBlock = true;
+    // With As = 255, D + (((S - D) * 255) >> 8) is S - 1 where S > D and S
+    // elsewhere, since (k * 255) >> 8 = k + floor(-k / 256) for |k| < 256.
+    static __m128i OpaqueBlock(__m128i source, __m128i destination) {
+        const __m128i notGreater = _mm_cmpeq_epi8(_mm_subs_epu8(source, destination), _mm_setzero_si128());
+        const __m128i greater = _mm_xor_si128(notGreater, _mm_set1_epi8(-1));
+        return _mm_add_epi8(source, greater);
+    }
     using Pixel = pixel::NormalAlphaFull;
     static __m128i Half(__m128i s16, __m128i d16, __m128i) {
         const __m128i product = _mm_mullo_epi16(_mm_sub_epi16(s16, d16), SpreadAlpha(s16));
@@ -64,18 +84,18 @@ struct NormalAlphaFull {
     }
 };
 
-struct NormalAlphaPartial {
+struct NormalAlphaPartial : CWithoutOpaqueBlock {
     static constexpr bool kSkipsTransparent = true;
     static constexpr bool kWraps = true;
     using Pixel = pixel::NormalAlphaPartial;
     static __m128i Half(__m128i s16, __m128i d16, __m128i l16) {
-        const __m128i scaled = MulShift8Signed(_mm_sub_epi16(s16, d16), l16);
+        const __m128i scaled = MulShift8Signed(_mm_sub_epi16(s16, d16), _mm_add_epi16(l16, l16));
         const __m128i product = _mm_mullo_epi16(scaled, SpreadAlpha(s16));
         return _mm_add_epi16(d16, _mm_srli_epi16(product, 8));
     }
 };
 
-struct NormalOpaquePartial {
+struct NormalOpaquePartial : CWithoutOpaqueBlock {
     static constexpr bool kSkipsTransparent = false;
     static constexpr bool kWraps = true;
     using Pixel = pixel::NormalOpaquePartial;
@@ -85,7 +105,7 @@ struct NormalOpaquePartial {
     }
 };
 
-struct AddAlphaFull {
+struct AddAlphaFull : CWithoutOpaqueBlock {
     static constexpr bool kSkipsTransparent = true;
     static constexpr bool kWraps = false;
     using Pixel = pixel::AddAlphaFull;
@@ -95,11 +115,58 @@ struct AddAlphaFull {
     }
 };
 
-struct AddOpaqueFull {
+struct AddOpaqueFull : CWithoutOpaqueBlock {
     static constexpr bool kSkipsTransparent = false;
     static constexpr bool kWraps = false;
     using Pixel = pixel::AddOpaqueFull;
     static __m128i Half(__m128i s16, __m128i d16, __m128i) { return _mm_add_epi16(d16, s16); }
+};
+
+struct AddAlphaPartial : CWithoutOpaqueBlock {
+    static constexpr bool kSkipsTransparent = true;
+    static constexpr bool kWraps = false;
+    using Pixel = pixel::AddAlphaPartial;
+    static __m128i Half(__m128i s16, __m128i d16, __m128i l16) {
+        const __m128i scaled = _mm_srli_epi16(_mm_mullo_epi16(s16, l16), 8);
+        return _mm_add_epi16(d16, _mm_srli_epi16(_mm_mullo_epi16(scaled, SpreadAlpha(s16)), 8));
+    }
+};
+
+struct AddOpaquePartial : CWithoutOpaqueBlock {
+    static constexpr bool kSkipsTransparent = false;
+    static constexpr bool kWraps = false;
+    using Pixel = pixel::AddOpaquePartial;
+    static __m128i Half(__m128i s16, __m128i d16, __m128i l16) {
+        return _mm_add_epi16(d16, _mm_srli_epi16(_mm_mullo_epi16(s16, l16), 8));
+    }
+};
+
+// D + T - ((T * D) >> 8) for the screen kernels; stays within 0..510.
+__m128i Screen(__m128i t16, __m128i d16) {
+    return _mm_sub_epi16(_mm_add_epi16(d16, t16), _mm_srli_epi16(_mm_mullo_epi16(t16, d16), 8));
+}
+
+struct ScreenAlphaFull : CWithoutOpaqueBlock {
+    static constexpr bool kSkipsTransparent = true;
+    static constexpr bool kWraps = false;
+    using Pixel = pixel::ScreenAlphaFull;
+    static __m128i Half(__m128i s16, __m128i d16, __m128i) {
+        return Screen(_mm_srli_epi16(_mm_mullo_epi16(s16, SpreadAlpha(s16)), 8), d16);
+    }
+};
+
+struct ScreenOpaqueFull : CWithoutOpaqueBlock {
+    static constexpr bool kSkipsTransparent = false;
+    static constexpr bool kWraps = false;
+    using Pixel = pixel::ScreenOpaqueFull;
+    static __m128i Half(__m128i s16, __m128i d16, __m128i) { return Screen(s16, d16); }
+};
+
+struct MultiplyOpaqueFull : CWithoutOpaqueBlock {
+    static constexpr bool kSkipsTransparent = false;
+    static constexpr bool kWraps = false;
+    using Pixel = pixel::MultiplyOpaqueFull;
+    static __m128i Half(__m128i s16, __m128i d16, __m128i) { return _mm_srli_epi16(_mm_mullo_epi16(d16, s16), 8); }
 };
 
 template <typename Step>
@@ -126,6 +193,11 @@ void BlendRowsSse2(const CBlendSpan& span) {
                 continue;
             }
             const __m128i destination = _mm_load_si128(reinterpret_cast<const __m128i*>(d));
+            if (Step::kHasOpaqueBlock && AllOpaque(source)) {
+                const __m128i result = Step::OpaqueBlock(source, destination);
+                _mm_store_si128(reinterpret_cast<__m128i*>(d), KeepDestinationAlpha(result, destination));
+                continue;
+            }
             __m128i low = Step::Half(_mm_unpacklo_epi8(source, zero), _mm_unpacklo_epi8(destination, zero), layerAlpha);
             __m128i high = Step::Half(_mm_unpackhi_epi8(source, zero), _mm_unpackhi_epi8(destination, zero), layerAlpha);
             if (Step::kWraps) {
@@ -151,7 +223,12 @@ const CBlendKernelRow kSse2Rows[] = {
     {LAYER_MODE_NORMAL, k32, AlphaRange::Full, BlendRowsSse2<NormalAlphaFull>, "BlendNormal32FullSse2"},
     {LAYER_MODE_NORMAL, k32, AlphaRange::Partial, BlendRowsSse2<NormalAlphaPartial>, "BlendNormal32PartialSse2"},
     {LAYER_MODE_ADD, k24, AlphaRange::Full, BlendRowsSse2<AddOpaqueFull>, "BlendAdd24FullSse2"},
+    {LAYER_MODE_ADD, k24, AlphaRange::Partial, BlendRowsSse2<AddOpaquePartial>, "BlendAdd24PartialSse2"},
     {LAYER_MODE_ADD, k32, AlphaRange::Full, BlendRowsSse2<AddAlphaFull>, "BlendAdd32FullSse2"},
+    {LAYER_MODE_ADD, k32, AlphaRange::Partial, BlendRowsSse2<AddAlphaPartial>, "BlendAdd32PartialSse2"},
+    {LAYER_MODE_MULTIPLY, k24, AlphaRange::Full, BlendRowsSse2<MultiplyOpaqueFull>, "BlendMultiply24FullSse2"},
+    {LAYER_MODE_SCREEN, k24, AlphaRange::Full, BlendRowsSse2<ScreenOpaqueFull>, "BlendScreen24FullSse2"},
+    {LAYER_MODE_SCREEN, k32, AlphaRange::Full, BlendRowsSse2<ScreenAlphaFull>, "BlendScreen32FullSse2"},
 };
 
 }  // namespace

@@ -117,7 +117,7 @@ void CGraphicContext::CreateObjects() {
 }
 
 void CGraphicContext::ResizeBars(int width, int height) {
-    if (m_barSurface->Init(width, height, ISurface::PIXEL_BITS_24, 0) == false) {
+    if (!m_barSurface->Init(width, height, ISurface::PIXEL_BITS_24, 0)) {
         m_barSurface->Lock();
         m_barSurface->Clear();
         m_barSurface->Unlock();

@@ -32,6 +32,7 @@ void OnJpegMessage(j_common_ptr) {}
 // pass over the whole image; more than any encoder writes marks a hostile
 // file.
 constexpr int kMaxScans = 1000;
+constexpr long kMaxDecoderMemory = 256L * 1024 * 1024;
 
 void OnJpegProgress(j_common_ptr info) {
     auto* decompress = reinterpret_cast<j_decompress_ptr>(info);
@@ -48,7 +49,10 @@ struct CJpegDecoder {
         error.manager.error_exit = OnJpegError;
         error.manager.output_message = OnJpegMessage;
         jpeg_create_decompress(&info);
-        info.mem->max_memory_to_use = static_cast<long>(CSurface::kMaxByteSize);
+        // Progressive images keep every coefficient of the image in memory
+        // (about 3 bytes per pixel); this covers images far beyond any game
+        // screen while a hostile header of a few bytes cannot claim more.
+        info.mem->max_memory_to_use = kMaxDecoderMemory;
         progress.progress_monitor = OnJpegProgress;
         info.progress = &progress;
     }

@@ -193,11 +193,18 @@ TEST_P(BlendKernels, RandomCompositesMatchTheGeneralReference) {
         for (ISurface::PIXEL_BITS format : {ISurface::PIXEL_BITS_24, ISurface::PIXEL_BITS_32}) {
             for (int layerAlpha : {255, 200, 1, 0}) {
                 const int width = 37;
-                const int height = 5;
+                const int height = 9;
                 std::vector<std::uint8_t> source(width * height * 4);
                 std::vector<std::uint8_t> destination(width * height * 4 + 4);
+                // Alpha comes in runs of four pixels, so that the vector
+                // kernels meet whole transparent and whole opaque blocks.
+                int runAlpha = 0;
                 for (std::size_t i = 0; i < source.size(); ++i) {
-                    source[i] = static_cast<std::uint8_t>(i % 4 == 3 ? alphas[byte(random) % 5] : byte(random));
+                    if (i % 16 == 3) {
+                        runAlpha = byte(random) % 3 == 0 ? -1 : alphas[byte(random) % 5];
+                    }
+                    const int alpha = runAlpha < 0 ? alphas[byte(random) % 5] : runAlpha;
+                    source[i] = static_cast<std::uint8_t>(i % 4 == 3 ? alpha : byte(random));
                 }
                 for (auto& b : destination) {
                     b = static_cast<std::uint8_t>(byte(random));
