@@ -228,5 +228,13 @@ TEST_F(LoaderFiles, BrokenAndHostileImagesFailCleanly) {
     }
 }
 
+TEST(JpegLoading, HugeProgressiveHeaderIsRefusedBeforeDecoding) {
+    // Found by fuzzing: 245 bytes claiming a 48408 x 4096 progressive image
+    // made the decoder allocate 1.4 GB and run for half a minute.
+    const auto loaders = MakeLoaders();
+    CSurface surface;
+    EXPECT_TRUE(loaders->LoadFile(&surface, std::string(NAVAREL_TEST_DATA) + "/malformed/jpeg_huge_progressive.jpg"));
+}
+
 }  // namespace
 }  // namespace navarel
