@@ -114,7 +114,7 @@ std::optional<std::string> ParseLine(std::string_view line, std::vector<CScripte
             return std::string("text needs the text to type");
         if (!IsValidUtf8(line))
             return std::string("the text is not valid UTF-8");
-        events.push_back({at, CInputEvent{.m_type = InputEventType::Text, .m_text = std::string(line)}});
+        events.push_back({at, CInputEvent::Typed(std::string(line))});
         return std::nullopt;
     }
 
@@ -136,9 +136,9 @@ std::optional<std::string> ParseLine(std::string_view line, std::vector<CScripte
                 "\" is not a key: codes run from 1 to 255, and the wheel is scripted with wheel";
         const int code = static_cast<int>(*key);
         if (name != "up")
-            events.push_back({at, CInputEvent{.m_type = InputEventType::KeyDown, .m_key = code}});
+            events.push_back({at, CInputEvent::Key(InputEventType::KeyDown, code)});
         if (name != "down")
-            events.push_back({name == "press" ? at + 1 : at, CInputEvent{.m_type = InputEventType::KeyUp, .m_key = code}});
+            events.push_back({name == "press" ? at + 1 : at, CInputEvent::Key(InputEventType::KeyUp, code)});
         return std::nullopt;
     }
     if (name == "move") {
@@ -148,8 +148,7 @@ std::optional<std::string> ParseLine(std::string_view line, std::vector<CScripte
         const auto y = ReadInteger(arguments[1], -MaximumCursorPosition, MaximumCursorPosition);
         if (!x || !y)
             return std::string("move takes client pixels from -100000 to 100000");
-        events.push_back({at, CInputEvent{.m_type = InputEventType::MouseMove,
-                                  .m_position = {static_cast<int>(*x), static_cast<int>(*y)}}});
+        events.push_back({at, CInputEvent::Move({static_cast<int>(*x), static_cast<int>(*y)})});
         return std::nullopt;
     }
     if (name == "wheel") {
@@ -158,13 +157,13 @@ std::optional<std::string> ParseLine(std::string_view line, std::vector<CScripte
         const auto notches = ReadInteger(arguments[0], -MaximumWheelNotches, MaximumWheelNotches);
         if (!notches || *notches == 0)
             return std::string("wheel takes a number of notches from -100 to 100, not 0");
-        events.push_back({at, CInputEvent{.m_type = InputEventType::Wheel, .m_wheel = static_cast<int>(*notches)}});
+        events.push_back({at, CInputEvent::Notches(static_cast<int>(*notches))});
         return std::nullopt;
     }
     if (name == "close") {
         if (auto wrong = expect(0, "nothing"))
             return wrong;
-        events.push_back({at, CInputEvent{.m_type = InputEventType::Close}});
+        events.push_back({at, CInputEvent::Of(InputEventType::Close)});
         return std::nullopt;
     }
     return "unknown event \"" + std::string(name) + "\" (down, up, press, move, wheel, text or close)";

@@ -28,13 +28,13 @@ void CRunScript::BeforeFrame(std::uint32_t frame)
     // Scripted input works the window as a user would, who first brings it
     // to the front.
     if (frame == 1 && !m_input.IsEmpty())
-        m_window.Inject(CInputEvent{.m_type = InputEventType::FocusGained});
+        m_window.Inject(CInputEvent::Of(InputEventType::FocusGained));
     if (m_clock)
         m_clock->Advance(m_ticksPerFrame);
     for (const CScriptedInput& input : m_input.GetEventsOfFrame(frame))
         m_window.Inject(input.m_event);
     if (m_frameLimit && frame > *m_frameLimit)
-        m_window.Inject(CInputEvent{.m_type = InputEventType::Close});
+        m_window.Inject(CInputEvent::Of(InputEventType::Close));
 }
 
 void CRunScript::AfterFrame(std::uint32_t frame)

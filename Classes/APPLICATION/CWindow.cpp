@@ -197,11 +197,11 @@ void CWindow::DefaultWindowProc(const platform::CWindowMessage& message)
 {
     switch (message.m_message) {
     case platform::WindowMessage::Close:
-        PostMessage(platform::CWindowMessage{.m_message = platform::WindowMessage::Destroy});
+        PostMessage(platform::CWindowMessage::Of(platform::WindowMessage::Destroy));
         return;
     case platform::WindowMessage::SystemKeyDown:
         if (message.m_key == platform::vk::F4)
-            PostMessage(platform::CWindowMessage{.m_message = platform::WindowMessage::Close});
+            PostMessage(platform::CWindowMessage::Of(platform::WindowMessage::Close));
         return;
     default:
         return;

@@ -32,12 +32,16 @@ void CMessageQueue::UnregisterWindow(std::uint32_t windowId)
 
 void CMessageQueue::Post(std::uint32_t windowId, const CWindowMessage& message)
 {
-    m_messages.push_back(CPostedMessage{.m_windowId = windowId, .m_message = message});
+    CPostedMessage& posted = m_messages.emplace_back();
+    posted.m_windowId = windowId;
+    posted.m_message = message;
 }
 
 void CMessageQueue::PostQuit(int exitCode)
 {
-    m_messages.push_back(CPostedMessage{.m_quit = true, .m_exitCode = exitCode});
+    CPostedMessage& posted = m_messages.emplace_back();
+    posted.m_quit = true;
+    posted.m_exitCode = exitCode;
 }
 
 bool CMessageQueue::Take(CPostedMessage& message)

@@ -83,22 +83,20 @@ void CPlatformWindowBase::ProcessInput(const CInputEvent& event)
         if (event.m_position == m_cursor)
             return;
         m_cursor = event.m_position;
-        Post(CWindowMessage{.m_message = WindowMessage::MouseMove, .m_position = m_cursor});
+        Post(CWindowMessage::At(WindowMessage::MouseMove, m_cursor));
         return;
     case InputEventType::Wheel:
         // One message per notch, as the window system sends them.
         for (int notch = std::abs(event.m_wheel); notch > 0; --notch) {
-            Post(CWindowMessage{.m_message = WindowMessage::MouseWheel,
-                .m_position = m_cursor,
-                .m_wheelDelta = event.m_wheel > 0 ? 120 : -120});
+            Post(CWindowMessage::Wheel(m_cursor, event.m_wheel > 0 ? 120 : -120));
         }
         return;
     case InputEventType::Text:
         if (m_textInput && !event.m_text.empty())
-            Post(CWindowMessage{.m_message = WindowMessage::Text, .m_text = event.m_text});
+            Post(CWindowMessage::Typed(event.m_text));
         return;
     case InputEventType::Close:
-        Post(CWindowMessage{.m_message = WindowMessage::Close});
+        Post(CWindowMessage::Of(WindowMessage::Close));
         return;
     case InputEventType::FocusGained:
         m_focus = true;
@@ -116,13 +114,13 @@ void CPlatformWindowBase::ProcessKeyDown(int key, bool repeat)
     down = true;
     switch (key) {
     case vk::LeftButton:
-        Post(CWindowMessage{.m_message = WindowMessage::LeftButtonDown, .m_position = m_cursor});
+        Post(CWindowMessage::At(WindowMessage::LeftButtonDown, m_cursor));
         return;
     case vk::RightButton:
-        Post(CWindowMessage{.m_message = WindowMessage::RightButtonDown, .m_position = m_cursor});
+        Post(CWindowMessage::At(WindowMessage::RightButtonDown, m_cursor));
         return;
     case vk::MiddleButton:
-        Post(CWindowMessage{.m_message = WindowMessage::MiddleButtonDown, .m_position = m_cursor});
+        Post(CWindowMessage::At(WindowMessage::MiddleButtonDown, m_cursor));
         return;
     case vk::ExtraButton1:
     case vk::ExtraButton2:
@@ -133,9 +131,7 @@ void CPlatformWindowBase::ProcessKeyDown(int key, bool repeat)
     const int generic = vk::GenericKey(key);
     // Keys typed with Alt held, and Alt and F10 themselves, are the system's.
     const bool system = generic == vk::Alt || generic == vk::F10 || IsKeyDown(vk::Alt);
-    Post(CWindowMessage{.m_message = system ? WindowMessage::SystemKeyDown : WindowMessage::KeyDown,
-        .m_key = generic,
-        .m_repeat = repeat || wasDown});
+    Post(CWindowMessage::Key(system ? WindowMessage::SystemKeyDown : WindowMessage::KeyDown, generic, repeat || wasDown));
 }
 
 void CPlatformWindowBase::ReportClientSize(CIntSize size)
@@ -143,12 +139,12 @@ void CPlatformWindowBase::ReportClientSize(CIntSize size)
     if (size == m_clientSize)
         return;
     m_clientSize = size;
-    Post(CWindowMessage{.m_message = WindowMessage::Size, .m_size = SizeKind::Restored, .m_clientSize = size});
+    Post(CWindowMessage::Resized(SizeKind::Restored, size));
 }
 
 void CPlatformWindowBase::ReportSizeKind(SizeKind kind)
 {
-    Post(CWindowMessage{.m_message = WindowMessage::Size, .m_size = kind, .m_clientSize = m_clientSize});
+    Post(CWindowMessage::Resized(kind, m_clientSize));
 }
 
 void CPlatformWindowBase::ReportUserSizing(const CWindowRect& outer)
@@ -158,7 +154,7 @@ void CPlatformWindowBase::ReportUserSizing(const CWindowRect& outer)
         m_outer = outer;
         return;
     }
-    Post(CWindowMessage{.m_message = WindowMessage::Sizing, .m_edge = *edge, .m_rect = outer});
+    Post(CWindowMessage::Sizing(*edge, outer));
 }
 
 void CPlatformWindowBase::Post(const CWindowMessage& message)

@@ -27,6 +27,38 @@ enum class InputEventType {
 };
 
 struct CInputEvent {
+    static CInputEvent Of(InputEventType type)
+    {
+        CInputEvent event;
+        event.m_type = type;
+        return event;
+    }
+    // KeyDown or KeyUp of a key.
+    static CInputEvent Key(InputEventType type, int key)
+    {
+        CInputEvent event = Of(type);
+        event.m_key = key;
+        return event;
+    }
+    static CInputEvent Move(CIntPoint position)
+    {
+        CInputEvent event = Of(InputEventType::MouseMove);
+        event.m_position = position;
+        return event;
+    }
+    static CInputEvent Notches(int notches)
+    {
+        CInputEvent event = Of(InputEventType::Wheel);
+        event.m_wheel = notches;
+        return event;
+    }
+    static CInputEvent Typed(std::string text)
+    {
+        CInputEvent event = Of(InputEventType::Text);
+        event.m_text = std::move(text);
+        return event;
+    }
+
     InputEventType m_type = InputEventType::Close;
     int m_key = 0;
     bool m_repeat = false;

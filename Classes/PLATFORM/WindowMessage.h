@@ -45,6 +45,54 @@ enum class SizeKind { Restored, Minimised, Maximised };
 enum class SizingEdge { Left, Right, Top, TopLeft, TopRight, Bottom, BottomLeft, BottomRight };
 
 struct CWindowMessage {
+    static CWindowMessage Of(WindowMessage kind)
+    {
+        CWindowMessage message;
+        message.m_message = kind;
+        return message;
+    }
+    // KeyDown or SystemKeyDown.
+    static CWindowMessage Key(WindowMessage kind, int key, bool repeat)
+    {
+        CWindowMessage message = Of(kind);
+        message.m_key = key;
+        message.m_repeat = repeat;
+        return message;
+    }
+    // A mouse message at a client position.
+    static CWindowMessage At(WindowMessage kind, CIntPoint position)
+    {
+        CWindowMessage message = Of(kind);
+        message.m_position = position;
+        return message;
+    }
+    static CWindowMessage Wheel(CIntPoint position, int delta)
+    {
+        CWindowMessage message = At(WindowMessage::MouseWheel, position);
+        message.m_wheelDelta = delta;
+        return message;
+    }
+    static CWindowMessage Resized(SizeKind kind, CIntSize clientSize)
+    {
+        CWindowMessage message = Of(WindowMessage::Size);
+        message.m_size = kind;
+        message.m_clientSize = clientSize;
+        return message;
+    }
+    static CWindowMessage Sizing(SizingEdge edge, const CWindowRect& proposed)
+    {
+        CWindowMessage message = Of(WindowMessage::Sizing);
+        message.m_edge = edge;
+        message.m_rect = proposed;
+        return message;
+    }
+    static CWindowMessage Typed(std::string text)
+    {
+        CWindowMessage message = Of(WindowMessage::Text);
+        message.m_text = std::move(text);
+        return message;
+    }
+
     WindowMessage m_message = WindowMessage::Close;
     int m_key = 0;
     bool m_repeat = false;

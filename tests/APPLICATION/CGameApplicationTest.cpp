@@ -40,7 +40,7 @@ public:
         switch (message.m_message) {
         case WindowMessage::Close:
             m_log.push_back("close");
-            PostMessage(CWindowMessage{.m_message = WindowMessage::Destroy});
+            PostMessage(CWindowMessage::Of(WindowMessage::Destroy));
             return false;
         case WindowMessage::Destroy:
             m_log.push_back("destroy");
@@ -93,7 +93,7 @@ protected:
     FrameLoopTest()
     {
         std::string error;
-        m_platform = platform::CreatePlatform({.m_kind = platform::PlatformKind::Headless}, error);
+        m_platform = platform::CreatePlatform(platform::CPlatformSettings{platform::PlatformKind::Headless, {1920, 1080}, {0, 0}}, error);
         auto clock = std::make_unique<CVirtualTimeSource>();
         m_clock = clock.get();
         m_timer = std::make_unique<CTimer>(std::move(clock));
@@ -178,7 +178,7 @@ TEST_F(FrameLoopTest, QuitPostedDuringAFrameEndsTheRunBeforeTheNext)
 {
     m_application->m_onUpdate = [&](std::uint32_t frame) {
         if (frame == 3)
-            m_application->PostMessage(CWindowMessage{.m_message = WindowMessage::Close});
+            m_application->PostMessage(CWindowMessage::Of(WindowMessage::Close));
     };
     EXPECT_EQ(m_application->Run(), 0);
     EXPECT_EQ(Lines("update").size(), 3u);

@@ -25,7 +25,7 @@ protected:
     {
         std::string error;
         m_platform = platform::CreatePlatform(
-            {.m_kind = platform::PlatformKind::Headless, .m_desktop = {1024, 768}, .m_frame = {8, 30}}, error);
+            platform::CPlatformSettings{platform::PlatformKind::Headless, {1024, 768}, {8, 30}}, error);
     }
 
     bool Create(CGameWindow& window, int width, int height, std::uint32_t bits, const char* className = "Navarel")
@@ -132,8 +132,8 @@ TEST_F(WindowTest, HooksRunInKeyOrderUntilOneHandlesTheMessage)
         window.RemoveMessageHook(10);
         return true;
     });
-    window.GetHandle()->Inject({.m_type = platform::InputEventType::KeyDown, .m_key = 'A'});
-    window.GetHandle()->Inject({.m_type = platform::InputEventType::KeyDown, .m_key = 'B'});
+    window.GetHandle()->Inject(platform::CInputEvent::Key(platform::InputEventType::KeyDown, 'A'));
+    window.GetHandle()->Inject(platform::CInputEvent::Key(platform::InputEventType::KeyDown, 'B'));
     Pump();
     EXPECT_EQ(calls, (std::vector<int>{10, 20, 20}));
 }
@@ -159,8 +159,8 @@ TEST_F(WindowTest, HandledByTheWindowProcedureMeansNoHooks)
         ++hookCalls;
         return true;
     });
-    window.GetHandle()->Inject({.m_type = platform::InputEventType::KeyDown, .m_key = 'A'});
-    window.GetHandle()->Inject({.m_type = platform::InputEventType::Close});
+    window.GetHandle()->Inject(platform::CInputEvent::Key(platform::InputEventType::KeyDown, 'A'));
+    window.GetHandle()->Inject(platform::CInputEvent::Of(platform::InputEventType::Close));
     Pump();
     EXPECT_EQ(hookCalls, 2);  // Close, then the Destroy it led to
 }
@@ -175,8 +175,8 @@ TEST_F(WindowTest, UnhandledCloseAndAltF4LeadToDestroy)
         return true;
     });
     platform::IPlatformWindow& handle = *window.GetHandle();
-    handle.Inject({.m_type = platform::InputEventType::KeyDown, .m_key = platform::vk::LeftAlt});
-    handle.Inject({.m_type = platform::InputEventType::KeyDown, .m_key = platform::vk::F4});
+    handle.Inject(platform::CInputEvent::Key(platform::InputEventType::KeyDown, platform::vk::LeftAlt));
+    handle.Inject(platform::CInputEvent::Key(platform::InputEventType::KeyDown, platform::vk::F4));
     Pump();
     EXPECT_EQ(seen, (std::vector<WindowMessage>{WindowMessage::SystemKeyDown, WindowMessage::SystemKeyDown,
                         WindowMessage::Close, WindowMessage::Destroy}));
@@ -188,7 +188,7 @@ TEST_F(WindowTest, FixedAspectCorrectsSizingOnlyWhenOn)
     ASSERT_FALSE(window.Create(100, 100, 640, 480, 1, "Navarel", "", style::ResizableFrame, 1, nullptr));
     const auto propose = [&](CWindowRect rect) {
         m_platform->PostMessage(window.GetHandle()->GetId(),
-            CWindowMessage{.m_message = WindowMessage::Sizing, .m_edge = platform::SizingEdge::Right, .m_rect = rect});
+            CWindowMessage::Sizing(platform::SizingEdge::Right, rect));
         Pump();
         return window.GetHandle()->GetOuterRect();
     };

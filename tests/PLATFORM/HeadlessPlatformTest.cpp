@@ -30,8 +30,7 @@ protected:
     HeadlessPlatform()
     {
         std::string error;
-        m_platform = CreatePlatform({.m_kind = PlatformKind::Headless, .m_desktop = {1024, 768}, .m_frame = {8, 30}},
-            error);
+        m_platform = CreatePlatform(CPlatformSettings{PlatformKind::Headless, {1024, 768}, {8, 30}}, error);
         m_window = m_platform->CreateWindow({{100, 50, 100 + 648, 50 + 510}, style::FixedFrame, "title"}, error);
         m_window->SetEventsReceiver(&m_receiver);
         m_window->Show();
@@ -49,7 +48,7 @@ protected:
         return false;
     }
 
-    void Inject(InputEventType type, int key = 0) { m_window->Inject(CInputEvent{.m_type = type, .m_key = key}); }
+    void Inject(InputEventType type, int key = 0) { m_window->Inject(CInputEvent::Key(type, key)); }
 
     std::vector<WindowMessage> TakeMessageKinds()
     {
@@ -131,15 +130,15 @@ TEST_F(HeadlessPlatform, SecondDownOfAHeldKeyIsARepeat)
 
 TEST_F(HeadlessPlatform, ButtonsAndWheelPostTheirMessagesAtTheCursor)
 {
-    m_window->Inject(CInputEvent{.m_type = InputEventType::MouseMove, .m_position = {30, 40}});
+    m_window->Inject(CInputEvent::Move({30, 40}));
     Inject(InputEventType::KeyDown, vk::LeftButton);
     Inject(InputEventType::KeyDown, vk::RightButton);
     Inject(InputEventType::KeyDown, vk::MiddleButton);
     Inject(InputEventType::KeyDown, vk::ExtraButton1);
-    m_window->Inject(CInputEvent{.m_type = InputEventType::Wheel, .m_wheel = -2});
-    m_window->Inject(CInputEvent{.m_type = InputEventType::Wheel, .m_wheel = 1});
+    m_window->Inject(CInputEvent::Notches(-2));
+    m_window->Inject(CInputEvent::Notches(1));
     // The cursor did not move: no message.
-    m_window->Inject(CInputEvent{.m_type = InputEventType::MouseMove, .m_position = {30, 40}});
+    m_window->Inject(CInputEvent::Move({30, 40}));
     EXPECT_TRUE(m_window->IsKeyDown(vk::ExtraButton1));
     EXPECT_EQ(m_window->GetClientCursor(), (CIntPoint{30, 40}));
 
@@ -168,11 +167,11 @@ TEST_F(HeadlessPlatform, CodesThatAreNotKeysChangeNothing)
 
 TEST_F(HeadlessPlatform, TextArrivesOnlyWhileTextInputIsOn)
 {
-    m_window->Inject(CInputEvent{.m_type = InputEventType::Text, .m_text = "before"});
+    m_window->Inject(CInputEvent::Typed("before"));
     m_window->StartTextInput({0, 0, 100, 20});
-    m_window->Inject(CInputEvent{.m_type = InputEventType::Text, .m_text = "あい"});
+    m_window->Inject(CInputEvent::Typed("あい"));
     m_window->StopTextInput();
-    m_window->Inject(CInputEvent{.m_type = InputEventType::Text, .m_text = "after"});
+    m_window->Inject(CInputEvent::Typed("after"));
     Pump();
     ASSERT_EQ(m_receiver.m_messages.size(), 1u);
     EXPECT_EQ(m_receiver.m_messages[0].m_text, "あい");
@@ -189,7 +188,7 @@ TEST_F(HeadlessPlatform, FocusFollowsFocusEvents)
 TEST_F(HeadlessPlatform, MessagesKeepTheirOrderAndQuitEndsThePump)
 {
     Inject(InputEventType::Close);
-    m_platform->PostMessage(m_window->GetId(), CWindowMessage{.m_message = WindowMessage::Destroy});
+    m_platform->PostMessage(m_window->GetId(), CWindowMessage::Of(WindowMessage::Destroy));
     m_platform->PostQuitMessage(0);
     Inject(InputEventType::KeyDown, 'B');
     EXPECT_TRUE(Pump());
@@ -237,7 +236,7 @@ TEST_F(HeadlessPlatform, WindowTakesTheSizingRectangleAsTheProcedureCorrectedIt)
 {
     m_receiver.m_correctSizingTo = CWindowRect{100, 50, 808, 600};
     m_platform->PostMessage(m_window->GetId(),
-        CWindowMessage{.m_message = WindowMessage::Sizing, .m_edge = SizingEdge::Right, .m_rect = {100, 50, 900, 560}});
+        CWindowMessage::Sizing(SizingEdge::Right, {100, 50, 900, 560}));
     Pump();
     EXPECT_EQ(m_window->GetOuterRect(), (CWindowRect{100, 50, 808, 600}));
     EXPECT_EQ(m_window->GetClientSize(), (CIntSize{700, 520}));

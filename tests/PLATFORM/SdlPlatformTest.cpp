@@ -26,7 +26,7 @@ protected:
     SdlPlatform()
     {
         std::string error;
-        m_platform = CreatePlatform({.m_kind = PlatformKind::Display}, error);
+        m_platform = CreatePlatform(CPlatformSettings{}, error);
         EXPECT_NE(m_platform, nullptr) << error;
     }
 
@@ -92,7 +92,7 @@ TEST_F(SdlPlatform, ScriptedInputBehavesAsInAHeadlessWindow)
 {
     ASSERT_NE(m_platform, nullptr);
     std::string error;
-    auto headless = CreatePlatform({.m_kind = PlatformKind::Headless}, error);
+    auto headless = CreatePlatform(CPlatformSettings{PlatformKind::Headless, {1920, 1080}, {0, 0}}, error);
     auto sdlWindow = OpenWindow(*m_platform, style::FixedFrame);
     auto headlessWindow = OpenWindow(*headless, style::FixedFrame);
     ASSERT_TRUE(sdlWindow && headlessWindow);
@@ -104,15 +104,15 @@ TEST_F(SdlPlatform, ScriptedInputBehavesAsInAHeadlessWindow)
     headlessWindow->StartTextInput({0, 0, 10, 10});
 
     const std::vector<CInputEvent> script = {
-        {.m_type = InputEventType::FocusGained},
-        {.m_type = InputEventType::MouseMove, .m_position = {12, 34}},
-        {.m_type = InputEventType::KeyDown, .m_key = vk::LeftButton},
-        {.m_type = InputEventType::KeyUp, .m_key = vk::LeftButton},
-        {.m_type = InputEventType::KeyDown, .m_key = vk::LeftAlt},
-        {.m_type = InputEventType::KeyDown, .m_key = vk::Return},
-        {.m_type = InputEventType::Wheel, .m_wheel = -3},
-        {.m_type = InputEventType::Text, .m_text = "x"},
-        {.m_type = InputEventType::Close},
+        CInputEvent::Of(InputEventType::FocusGained),
+        CInputEvent::Move({12, 34}),
+        CInputEvent::Key(InputEventType::KeyDown, vk::LeftButton),
+        CInputEvent::Key(InputEventType::KeyUp, vk::LeftButton),
+        CInputEvent::Key(InputEventType::KeyDown, vk::LeftAlt),
+        CInputEvent::Key(InputEventType::KeyDown, vk::Return),
+        CInputEvent::Notches(-3),
+        CInputEvent::Typed("x"),
+        CInputEvent::Of(InputEventType::Close),
     };
     for (const CInputEvent& event : script) {
         sdlWindow->Inject(event);

@@ -52,12 +52,12 @@ void CHeadlessWindow::SetFullScreen(bool fullScreen)
 void CHeadlessWindow::Show()
 {
     SetVisibleFlag(true);
-    ProcessInput(CInputEvent{.m_type = InputEventType::FocusGained});
+    ProcessInput(CInputEvent::Of(InputEventType::FocusGained));
 }
 
 void CHeadlessWindow::WarpCursor(CIntPoint client)
 {
-    ProcessInput(CInputEvent{.m_type = InputEventType::MouseMove, .m_position = client});
+    ProcessInput(CInputEvent::Move(client));
 }
 
 CIntSize CHeadlessWindow::ClientSizeOf(const CWindowRect& outer) const

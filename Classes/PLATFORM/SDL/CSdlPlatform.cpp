@@ -102,7 +102,7 @@ void CSdlPlatform::GatherEvents()
     while (SDL_PollEvent(&event)) {
         if (event.type == SDL_QUIT) {
             if (CPlatformWindowBase* main = m_queue.GetFirstWindow())
-                main->Inject(CInputEvent{.m_type = InputEventType::Close});
+                main->Inject(CInputEvent::Of(InputEventType::Close));
             continue;
         }
         if (const std::uint32_t windowId = WindowIdOf(event)) {

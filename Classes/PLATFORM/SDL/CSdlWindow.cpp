@@ -117,7 +117,7 @@ void CSdlWindow::WarpCursor(CIntPoint client)
 {
     SDL_WarpMouseInWindow(m_window, client.x, client.y);
     // SDL reports the move later; the state has it at once, as headless.
-    ProcessInput(CInputEvent{.m_type = InputEventType::MouseMove, .m_position = client});
+    ProcessInput(CInputEvent::Move(client));
 }
 
 void CSdlWindow::StartTextInput(const CWindowRect& area)
@@ -153,32 +153,31 @@ void CSdlWindow::HandleEvent(const SDL_Event& event)
     case SDL_KEYDOWN:
     case SDL_KEYUP:
         if (const int key = sdl::VirtualKeyFromSdl(event.key.keysym.sym, event.key.keysym.scancode)) {
-            ProcessInput(CInputEvent{
-                .m_type = event.type == SDL_KEYDOWN ? InputEventType::KeyDown : InputEventType::KeyUp,
-                .m_key = key,
-                .m_repeat = event.key.repeat != 0});
+            CInputEvent input =
+                CInputEvent::Key(event.type == SDL_KEYDOWN ? InputEventType::KeyDown : InputEventType::KeyUp, key);
+            input.m_repeat = event.key.repeat != 0;
+            ProcessInput(input);
         }
         return;
     case SDL_MOUSEMOTION:
-        ProcessInput(CInputEvent{.m_type = InputEventType::MouseMove, .m_position = {event.motion.x, event.motion.y}});
+        ProcessInput(CInputEvent::Move({event.motion.x, event.motion.y}));
         return;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
-        ProcessInput(CInputEvent{.m_type = InputEventType::MouseMove, .m_position = {event.button.x, event.button.y}});
+        ProcessInput(CInputEvent::Move({event.button.x, event.button.y}));
         if (const int key = sdl::VirtualKeyFromSdlButton(event.button.button)) {
-            ProcessInput(CInputEvent{
-                .m_type = event.type == SDL_MOUSEBUTTONDOWN ? InputEventType::KeyDown : InputEventType::KeyUp,
-                .m_key = key});
+            ProcessInput(CInputEvent::Key(
+                event.type == SDL_MOUSEBUTTONDOWN ? InputEventType::KeyDown : InputEventType::KeyUp, key));
         }
         return;
     case SDL_MOUSEWHEEL: {
         const int notches = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
         if (notches != 0)
-            ProcessInput(CInputEvent{.m_type = InputEventType::Wheel, .m_wheel = notches});
+            ProcessInput(CInputEvent::Notches(notches));
         return;
     }
     case SDL_TEXTINPUT:
-        ProcessInput(CInputEvent{.m_type = InputEventType::Text, .m_text = event.text.text});
+        ProcessInput(CInputEvent::Typed(event.text.text));
         return;
     default:
         return;
@@ -189,13 +188,13 @@ void CSdlWindow::HandleWindowEvent(const SDL_WindowEvent& event)
 {
     switch (event.event) {
     case SDL_WINDOWEVENT_CLOSE:
-        ProcessInput(CInputEvent{.m_type = InputEventType::Close});
+        ProcessInput(CInputEvent::Of(InputEventType::Close));
         return;
     case SDL_WINDOWEVENT_FOCUS_GAINED:
-        ProcessInput(CInputEvent{.m_type = InputEventType::FocusGained});
+        ProcessInput(CInputEvent::Of(InputEventType::FocusGained));
         return;
     case SDL_WINDOWEVENT_FOCUS_LOST:
-        ProcessInput(CInputEvent{.m_type = InputEventType::FocusLost});
+        ProcessInput(CInputEvent::Of(InputEventType::FocusLost));
         return;
     case SDL_WINDOWEVENT_SIZE_CHANGED:
         HandleResize(event.data1, event.data2);
@@ -243,7 +242,7 @@ void CSdlWindow::TrackCursorOutside()
     int windowX = 0;
     int windowY = 0;
     SDL_GetWindowPosition(m_window, &windowX, &windowY);
-    ProcessInput(CInputEvent{.m_type = InputEventType::MouseMove, .m_position = {globalX - windowX, globalY - windowY}});
+    ProcessInput(CInputEvent::Move({globalX - windowX, globalY - windowY}));
 }
 
 CWindowRect CSdlWindow::ReadOuterRect() const
