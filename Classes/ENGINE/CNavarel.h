@@ -306,8 +306,6 @@ private:
     std::deque<CCaret> m_callStack;
     std::deque<CScriptBlock> m_deferredEventActions;
     std::array<CScriptBlock, static_cast<std::size_t>(EventBlock::Count)> m_eventBlocks{};
-    // Log output collected for the debug channel (debug mode 2).
-    std::string m_remoteLogText;
     std::int32_t m_debugMode = 0;
     std::int32_t m_debugLevel = 0;
     // Cache of the current file's script; null when the file is not loaded.

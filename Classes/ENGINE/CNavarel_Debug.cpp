@@ -81,10 +81,9 @@ void CNavarel::WriteLogLine(std::string line)
         std::fflush(stdout);
         break;
     }
-    case 2:
-        m_remoteLogText += line;
-        break;
     default:
+        // Debug mode 2 collects the lines for the debug channel, which
+        // sends them once a frame; without the channel they go nowhere.
         break;
     }
 }

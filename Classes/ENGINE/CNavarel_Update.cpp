@@ -17,16 +17,17 @@ constexpr int DebugReloadKey = platform::vk::F1 + 4;  // F5
 bool CNavarel::Update(std::uint32_t now)
 {
     m_frameTime = now;
-    // Order of the frame's services; each joins at its place when it exists:
-    // the deferred actions of text input run and are cleared; the graphics
-    // context updates the layer tree and the sound managers update; the
-    // debug channel sends the collected log and polls, and the debug server
-    // polls; the click and rollover latches are cleared and the volume
-    // variables applied; the Lua frame handler runs.
-    //
-    // Without a debug channel nothing can receive the remote log, so it is
-    // not kept from one frame to the next.
-    m_remoteLogText.clear();
+    // The frame's services come here, each as its subsystem joins, in this
+    // order:
+    //   1. the deferred actions of text input run and are cleared;
+    //   2. the graphics context updates the layer tree, the sound managers
+    //      update;
+    //   3. the debug channel sends the collected log and polls, the debug
+    //      server polls;
+    //   4. the click and rollover latches are cleared, the volume variables
+    //      are applied;
+    //   5. the Lua frame handler runs.
+    // Then the mode keys and the stepping loop.
 
     if (HandleModeKeys())
         return true;

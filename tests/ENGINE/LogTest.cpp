@@ -69,7 +69,7 @@ TEST_F(Logging, LevelsAndModesDecideWhatIsWritten)
         {1, 1, "main.iet(2): [nosuch] 未知のタグ、または未定義のマクロです。\n"},
         {1, 0, ""},
         {0, 3, ""},
-        // Debug mode 2 keeps the log for the debug channel, not the console.
+        // Debug mode 2 logs to the debug channel, never to the console.
         {2, 3, ""},
     };
     for (const auto& testCase : cases) {
