@@ -6,6 +6,11 @@
 
 namespace navarel::platform {
 
+CMessageQueue::~CMessageQueue()
+{
+    NAVAREL_ASSERT(m_windows.empty());
+}
+
 CPlatformWindowBase* CMessageQueue::FindWindow(std::uint32_t windowId) const
 {
     const auto found = m_windows.find(windowId);

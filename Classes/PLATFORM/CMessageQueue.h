@@ -16,6 +16,8 @@ class CMessageQueue {
 public:
     CMessageQueue() = default;
     CMessageQueue(const CMessageQueue&) = delete;
+    // Every window must be closed before its platform goes.
+    ~CMessageQueue();
     CMessageQueue& operator=(const CMessageQueue&) = delete;
 
     bool IsEmpty() const { return m_messages.empty(); }

@@ -23,7 +23,8 @@ enum class MessageBoxIcon { None, Error, Warning, Information };
 
 // The window system: the desktop, top-level windows, the message queue of
 // the main thread and message boxes. One exists per process (SDL or
-// headless); everything runs on the main thread.
+// headless); everything runs on the main thread. It must outlive every
+// window it created.
 class IPlatform {
 public:
     virtual ~IPlatform() = default;

@@ -69,8 +69,13 @@ CSdlPlatform::CSdlPlatform(std::string& error)
 
 CSdlPlatform::~CSdlPlatform()
 {
-    if (m_open)
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (!m_open)
+        return;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    // The last user of SDL also releases what SDL set up for itself (the
+    // session bus connection among it).
+    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0)
+        SDL_Quit();
 }
 
 CIntSize CSdlPlatform::GetDesktopSize() const
