@@ -49,14 +49,13 @@ bool CWindow::Create(int x, int y, int width, int height, int icon, std::string_
     return CreateWindow(x, y, width, height, icon, className, title, style, showCommand, parent) != CreateFailure::None;
 }
 
-CWindow::CreateFailure CWindow::CreateWindow(int x, int y, int width, int height, int icon, std::string_view className,
+CWindow::CreateFailure CWindow::CreateWindow(int x, int y, int width, int height, int, std::string_view className,
     std::string_view title, std::uint32_t style, int showCommand, CWindow* parent)
 {
     Destroy();
     m_style = style | platform::style::ClipChildren;
     m_showCommand = showCommand;
     m_parent = parent;
-    m_icon = icon;
     if (width < 0 || height < 0)
         return CreateFailure::System;
 

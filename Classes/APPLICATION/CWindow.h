@@ -44,7 +44,8 @@ public:
     // client area is width by height; both 0 means the whole desktop. x or y
     // Centred centres the window on that axis. The class name is registered
     // for the life of the window; a name already registered fails. The
-    // style gets ClipChildren added. Shown at once. True on failure, also
+    // style gets ClipChildren added. Shown at once. The icon is the desktop
+    // entry's on this system, so icon is not used. True on failure, also
     // when the window with its frame is larger than the desktop.
     virtual bool Create(int x, int y, int width, int height, int icon, std::string_view className,
         std::string_view title, std::uint32_t style, int showCommand, CWindow* parent);
@@ -71,7 +72,6 @@ public:
     virtual int GetDesktopHeight() const { return m_desktopHeight; }
     int GetFrameWidth() const { return m_frameWidth; }
     int GetFrameHeight() const { return m_frameHeight; }
-    int GetIcon() const { return m_icon; }
     // The window system's window; null while none is open.
     virtual platform::IPlatformWindow* GetHandle() const { return m_handle.get(); }
     platform::IPlatform& GetPlatform() const { return m_platform; }
@@ -115,7 +115,6 @@ private:
     int m_desktopHeight = 0;
     int m_frameWidth = 0;
     int m_frameHeight = 0;
-    int m_icon = 0;
     std::unique_ptr<platform::IPlatformWindow> m_handle;
     std::map<std::int32_t, MessageHook> m_hooks;
 };

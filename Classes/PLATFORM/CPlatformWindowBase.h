@@ -51,7 +51,6 @@ public:
 
 protected:
     std::uint32_t GetStyle() const { return m_style; }
-    CMessageQueue& GetQueue() const { return m_queue; }
 
     // Updates the state and posts the window messages of one input event.
     void ProcessInput(const CInputEvent& event);

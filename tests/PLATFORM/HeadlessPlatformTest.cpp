@@ -169,6 +169,7 @@ TEST_F(HeadlessPlatform, TextArrivesOnlyWhileTextInputIsOn)
 {
     m_window->Inject(CInputEvent::Typed("before"));
     m_window->StartTextInput({0, 0, 100, 20});
+    EXPECT_TRUE(m_window->IsTextInputActive());
     m_window->Inject(CInputEvent::Typed("あい"));
     m_window->StopTextInput();
     m_window->Inject(CInputEvent::Typed("after"));
