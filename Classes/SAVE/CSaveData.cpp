@@ -35,8 +35,17 @@ void CSaveData::SaveGlobal(Write global)
 bool CSaveData::ReadFile(std::string_view fileName)
 {
     CSaveFileContent content;
-    if (ReadSaveFile(fileName, content))
-        return true;
+    return ReadSaveFile(fileName, content) || ApplyRecord(content);
+}
+
+bool CSaveData::ReadRecord(std::vector<std::uint8_t> bytes)
+{
+    CSaveFileContent content;
+    return ParseSaveFile(std::move(bytes), content) || ApplyRecord(content);
+}
+
+bool CSaveData::ApplyRecord(const CSaveFileContent& content)
+{
     if (content.m_kind == static_cast<std::uint8_t>(SaveFileKind::Slot))
         return true;
     m_loadedVersion = content.m_version;

@@ -5,10 +5,12 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace navarel {
 
 class CNavarelVariables;
+struct CSaveFileContent;
 
 // Script file name to the indices of its blocks executed at least once.
 using CReadMarks = std::map<std::string, std::set<std::int32_t>, std::less<>>;
@@ -40,8 +42,12 @@ public:
     // wrong-version file, or a save slot, which this engine cannot restore
     // yet); nothing changes then.
     bool ReadFile(std::string_view fileName);
+    // The same for the bytes of a whole file already in memory.
+    bool ReadRecord(std::vector<std::uint8_t> bytes);
 
 private:
+    bool ApplyRecord(const CSaveFileContent& content);
+
     CReadMarks& m_readMarks;
     CNavarelVariables& m_variables;
     std::uint32_t m_loadedVersion = 0;
