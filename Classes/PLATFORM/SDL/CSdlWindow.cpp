@@ -199,12 +199,15 @@ void CSdlWindow::HandleWindowEvent(const SDL_WindowEvent& event)
     case SDL_WINDOWEVENT_SIZE_CHANGED:
         HandleResize(event.data1, event.data2);
         return;
-    case SDL_WINDOWEVENT_MOVED:
-        if (!IsFullScreen()) {
-            const CWindowRect outer = GetOuterRect();
+    case SDL_WINDOWEVENT_MOVED: {
+        // A move that comes with a new size is the user dragging the left or
+        // top edge: the size change that follows reports both together.
+        const CWindowRect outer = GetOuterRect();
+        const CWindowRect actual = ReadOuterRect();
+        if (!IsFullScreen() && actual.GetWidth() == outer.GetWidth() && actual.GetHeight() == outer.GetHeight())
             SetOuter({event.data1, event.data2, event.data1 + outer.GetWidth(), event.data2 + outer.GetHeight()});
-        }
         return;
+    }
     case SDL_WINDOWEVENT_MAXIMIZED:
         ReportSizeKind(SizeKind::Maximised);
         return;
