@@ -2,10 +2,9 @@
 
 #include "FILE/CSerializer.h"
 #include "FILE/Charset.h"
+#include "SCRIPT/CScriptParams.h"
 
 #include <cstdint>
-#include <functional>
-#include <map>
 #include <string>
 #include <string_view>
 
@@ -19,7 +18,7 @@ public:
     enum class Type : std::int32_t { Text = 0, Label = 1, Tag = 2, Message = 3 };
     // Parameters iterate in ascending key order; the report form, the comma
     // form and the save stream depend on that order.
-    using CParams = std::map<std::string, std::string, std::less<>>;
+    using CParams = CScriptParams;
 
     CScriptBlock() = default;
     CScriptBlock(Type type, std::int32_t line, std::string name, CParams params = {})
