@@ -2,6 +2,12 @@
 // lines, tags with quoted and unquoted parameters, comments, labels, line
 // tags and blank lines, parsed into blocks the way the loader does once the
 // file is in memory.
+//
+// The blocks of one iteration take some 60 MB that glibc gives back to the
+// kernel when they are freed, so every iteration pays for fresh pages; on a
+// virtual machine with costly page faults that dominates. To time the
+// parser alone, let the allocator keep its memory:
+//   GLIBC_TUNABLES=glibc.malloc.trim_threshold=1000000000:glibc.malloc.mmap_threshold=1000000000
 #include "APPLICATION/CIni.h"
 #include "SCRIPT/CNavarelParser.h"
 
