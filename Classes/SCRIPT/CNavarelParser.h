@@ -19,8 +19,8 @@ namespace navarel {
 // hold from where they stand to the end of that file.
 class CNavarelParser : public CScriptParser {
 public:
-    // Reads "tag.ini" through the game file system; without it, line tags
-    // that carry items become messages.
+    // Reads "tag.ini", in the scenario's charset, through the game file
+    // system; without it, line tags that carry items become messages.
     explicit CNavarelParser(Charset charset = Charset::ShiftJis);
     // Uses the given tag settings instead (null: none), for callers that
     // parse many texts with one set of settings.
@@ -32,8 +32,8 @@ public:
 
     std::vector<CScriptBlock> TakeBlocks() { return std::move(m_blocks); }
 
-    // Also sizes the block vector for the data, about one block a line, so
-    // a long scenario does not grow it many times over.
+    // Also sizes the block vector for the data, so a long scenario does not
+    // grow it many times over.
     void Init(std::string_view data, Charset charset) override;
 
 protected:
