@@ -137,6 +137,8 @@ TEST(ScenarioPreprocessor, AutoInsertAtBlankLinesLineHeadsAndLineEnds)
         {"line end only after a run that reaches the newline",
          "[&autoinsert target=lineend command=\"[le]\"]\n" + A + "[wait]" + I + "\n" + A + "[wait]\n" + I + "@\n",
          {Text(2, A), Tag(2, "wait"), Text(2, I), Tag(2, "le"), Text(3, A), Tag(3, "wait"), Text(4, I), Tag(4, "@")}},
+        {"tabs at the end of the data are no line",
+         "[&autoinsert target=linehead command=\"[lh]\"]\n" + A + "\n\t", {Tag(2, "lh"), Text(2, A)}},
         {"a line of blanks gets line head and line end but no text",
          "[&autoinsert target=linehead command=\"[lh]\"][&autoinsert target=lineend command=\"[le]\"]\n   \n",
          {Tag(2, "lh"), Tag(2, "le")}},

@@ -36,6 +36,7 @@ TEST(ScenarioSyntax, TagsAndParameters)
         {"blanks around the name", "[ wait ]", Bare::On, {Tag(1, "wait")}},
         {"blanks around equals signs", "[image a = 1 b= 2 c =3]", Bare::On,
          {Tag(1, "image", {{"a", "1"}, {"b", "2"}, {"c", "3"}})}},
+        {"a value without a name is dropped", "[image =x b=1]", Bare::On, {Tag(1, "image", {{"b", "1"}})}},
         {"a later key replaces an earlier one", "[image a=1 a=2]", Bare::On, {Tag(1, "image", {{"a", "2"}})}},
         {"keys and values keep their case", "[Image A=X a=y]", Bare::On, {Tag(1, "Image", {{"A", "X"}, {"a", "y"}})}},
         {"a quoted value keeps newlines, tabs, semicolons and brackets", "[image a=\"x\n\ty;]\" b=2]", Bare::On,
