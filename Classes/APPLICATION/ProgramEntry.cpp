@@ -1,12 +1,21 @@
-// The engine program. Until the main window exists it runs the start-up
-// steps that need no window and reports what they found.
+// The engine program: start-up, the main window's run and the clean-up, in
+// that order.
 #include "APPLICATION/CDynamicVariables.h"
 #include "APPLICATION/CFrontEndOptions.h"
+#include "APPLICATION/CInput.h"
+#include "APPLICATION/CInputScript.h"
+#include "APPLICATION/CMainWindow.h"
+#include "APPLICATION/CRunScript.h"
 #include "APPLICATION/CTimer.h"
+#include "APPLICATION/CVirtualTimeSource.h"
 #include "APPLICATION/StartUp.h"
 #include "APPLICATION/SystemIni.h"
+#include "PLATFORM/IPlatform.h"
+#include "PLATFORM/Platform.h"
+#include "PLATFORM/WindowStyle.h"
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,27 +23,50 @@ namespace {
 
 using namespace navarel;
 
-void CleanUp()
+constexpr const char* StartUpFailedMessage =
+    "ウィンドウの生成に失敗したか、起動スクリプトの読み込みに失敗したため、エンジンを起動できません。";
+constexpr const char* StartUpFailedCaption = "起動エラー";
+constexpr const char* WindowClassName = "Navarel";
+constexpr int ProgramIcon = 1;
+constexpr int ShowNormal = 1;
+
+std::uint32_t WindowStyleFor(WindowFrame frame)
 {
-    CDynamicVariables::DeleteInstance();
-    CTimer::DeleteInstance();
+    switch (frame) {
+    case WindowFrame::Frameless:
+        return platform::style::Popup;
+    case WindowFrame::Resizable:
+        return platform::style::ResizableFrame;
+    case WindowFrame::Fixed:
+        return platform::style::FixedFrame;
+    }
+    return platform::style::FixedFrame;
 }
 
-void PrintSystemIni(const CDynamicVariables& variables)
+// The run itself: the main window until it closes. Returns the exit status.
+int RunMainWindow(platform::IPlatform& platform, const CFrontEndOptions& options, CInputScript input,
+    CVirtualTimeSource* virtualClock)
 {
-    for (const CSystemIniKey& key : GetSystemIniKeys()) {
-        switch (key.m_type) {
-        case CSystemIniKey::Type::Int:
-            std::printf("  %-24s %d\n", key.m_name, variables.GetInt(key.m_name));
-            break;
-        case CSystemIniKey::Type::Bool:
-            std::printf("  %-24s %s\n", key.m_name, variables.GetBool(key.m_name) ? "true" : "false");
-            break;
-        case CSystemIniKey::Type::Text:
-            std::printf("  %-24s \"%s\"\n", key.m_name, variables.GetString(key.m_name).c_str());
-            break;
-        }
+    const CDynamicVariables& configuration = CDynamicVariables::GetInstance();
+    CMainWindow application(platform, CTimer::GetInstance());
+    const std::uint32_t style = WindowStyleFor(
+        ChooseWindowFrame(configuration.GetBool("ini.Frameless"), configuration.GetBool("ini.Resizable")));
+    if (application.CreateFitting(CWindow::Centred, CWindow::Centred, configuration.GetInt("ini.Width"),
+            configuration.GetInt("ini.Height"), ProgramIcon, WindowClassName, "", style, ShowNormal, nullptr)) {
+        platform.ShowMessageBox(nullptr, StartUpFailedMessage, StartUpFailedCaption, platform::MessageBoxIcon::Error);
+        return 1;
     }
+
+    CRunScript script(*application.GetHandle(), std::move(input), options.GetFrameLimit(), options.GetScreenshots());
+    if (virtualClock)
+        script.SetVirtualClock(virtualClock, static_cast<std::uint32_t>(application.GetFps().GetPeriod()));
+    script.SetScreenshotSink(
+        [&application](std::uint32_t, const std::string& file) { return application.WriteScreenshot(file); });
+    application.SetFrameObserver(&script);
+
+    const int exitValue = application.Run();
+    const bool screenshotsMissing = script.ReportUnwrittenScreenshots();
+    return exitValue != 0 || script.HasFailed() || screenshotsMissing ? 1 : 0;
 }
 
 int Run(const std::vector<std::string>& arguments)
@@ -45,6 +77,25 @@ int Run(const std::vector<std::string>& arguments)
         std::fprintf(stderr, "navarel: %s\noptions:\n%s", error.c_str(), CFrontEndOptions::GetUsage().c_str());
         return 1;
     }
+    // A broken input script stops the run before any window opens.
+    CInputScript input;
+    if (options.GetInputFile() && input.Load(*options.GetInputFile(), error)) {
+        std::fprintf(stderr, "navarel: %s\n", error.c_str());
+        return 1;
+    }
+    const std::unique_ptr<platform::IPlatform> platform = platform::CreatePlatform(options.GetPlatformSettings(), error);
+    if (!platform) {
+        std::fprintf(stderr, "navarel: %s\n", error.c_str());
+        return 1;
+    }
+    // Headless runs keep time by frames: every frame is exactly one pacer
+    // period later than the one before, and nothing ever sleeps.
+    CVirtualTimeSource* virtualClock = nullptr;
+    if (options.IsHeadless()) {
+        auto clock = std::make_unique<CVirtualTimeSource>();
+        virtualClock = clock.get();
+        CTimer::GetInstance().SetTimeSource(std::move(clock));
+    }
 
     CDynamicVariables& variables = CDynamicVariables::GetInstance();
     PublishApplicationArguments(options.GetCommandLine(), variables);
@@ -52,35 +103,30 @@ int Run(const std::vector<std::string>& arguments)
         std::fprintf(stderr, "navarel: %s\n", error.c_str());
         return 1;
     }
-    const std::string archive =
-        ChooseDefaultArchive(variables.GetString("ApplicationPath"), variables.GetString("GameDataPath"));
-    const bool systemIniMissing = LoadSystemIni(variables);
+    ChooseDefaultArchive(variables.GetString("ApplicationPath"), variables.GetString("GameDataPath"));
+    LoadSystemIni(variables);
 
     const CArgumentMap* commandLine = variables.GetAny<CArgumentMap>("ApplicationArguments");
     switch (DecideScreenSaverAction(variables.GetBool("ini.ScreenSaver"), *commandLine)) {
     case ScreenSaverAction::EndAtOnce:
         return 0;
     case ScreenSaverAction::ShowSettings:
-        std::printf("%s\n", variables.GetString("ini.ScreenSaverTitle").c_str());
+        platform->ShowMessageBox(nullptr, variables.GetString("ini.ScreenSaverTitle"), "", platform::MessageBoxIcon::None);
         return 0;
     case ScreenSaverAction::Run:
         break;
     }
+    // A save folder that cannot be made shows when saving; start-up goes on.
+    PrepareSaveFolder(variables);
+    return RunMainWindow(*platform, options, std::move(input), virtualClock);
+}
 
-    const bool saveFolderFailed = PrepareSaveFolder(variables);
-
-    std::printf("program:         %s\n", variables.GetString("ApplicationPath").c_str());
-    std::printf("game folder:     %s\n", variables.GetString("GameDataPath").c_str());
-    std::printf("default archive: %s\n", archive.c_str());
-    std::printf("arguments:\n");
-    for (const auto& [name, value] : *commandLine)
-        std::printf("  %s = \"%s\"\n", name.c_str(), value.c_str());
-    std::printf("system.ini:      %s\n", systemIniMissing ? "not found, defaults in use" : "read");
-    PrintSystemIni(variables);
-    std::printf("save folder:     %s%s\n", variables.GetString("SaveDataPath").c_str(),
-        saveFolderFailed ? " (could not be created)" : "");
-    std::printf("The engine window is not built yet; start-up ends here.\n");
-    return 0;
+// Process-wide objects go in this order, after the main window.
+void CleanUp()
+{
+    CDynamicVariables::DeleteInstance();
+    CInput::DeleteInstance();
+    CTimer::DeleteInstance();
 }
 
 }  // namespace

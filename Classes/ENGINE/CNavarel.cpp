@@ -1,7 +1,12 @@
 #include "ENGINE/CNavarel.h"
 
 #include "APPLICATION/CDynamicVariables.h"
+#include "APPLICATION/CGameWindow.h"
 #include "APPLICATION/CNavarelKeyConfig.h"
+#include "FILE/CPackFile.h"
+#include "GRAPHICS/CGraphicContext.h"
+#include "GRAPHICS/CInputPointer.h"
+#include "PLATFORM/IPlatformWindow.h"
 #include "SCRIPT/ScenarioLoader.h"
 #include "VARIABLE/CNavarelVariables.h"
 
@@ -20,11 +25,16 @@ constexpr std::string_view ScriptExtension = ".iet";
 CNavarel::CNavarel(CGameWindow& window, CInput& input)
     : m_window(window)
     , m_input(input)
+    , m_pointer(std::make_unique<CInputPointer>(input))
     , m_keyConfig(std::make_unique<CNavarelKeyConfig>(input))
     , m_variables(std::make_unique<CNavarelVariables>())
     , m_saveData(std::make_unique<CSaveData>(m_readMarks, *m_variables))
 {
     m_variables->AddQuoteCharacter('\'');
+    if (platform::IPlatformWindow* handle = window.GetHandle()) {
+        m_graphics = CGraphicContext::Create(CGraphicContext::CSettings::FromDynamicVariables(CDynamicVariables::GetInstance()),
+            handle->GetPresenter(), std::make_shared<CNavarelPackFileFactory>(), m_pointer.get());
+    }
     RegisterTags();
 }
 

@@ -22,7 +22,9 @@
 namespace navarel {
 
 class CGameWindow;
+class CGraphicContext;
 class CInput;
+class CInputPointer;
 class CNavarelKeyConfig;
 class CNavarelVariables;
 
@@ -101,7 +103,8 @@ public:
         WaitState m_previousState = WaitState::Running;
     };
 
-    // Both outlive the engine.
+    // Both outlive the engine. The graphics context is made for the
+    // window's client area when the window is open; see GetGraphics.
     CNavarel(CGameWindow& window, CInput& input);
     CNavarel(const CNavarel&) = delete;
     CNavarel& operator=(const CNavarel&) = delete;
@@ -124,6 +127,9 @@ public:
     const std::vector<std::string>& GetMacroFiles() const { return m_macroFiles; }
     CNavarelVariables& GetVariables() { return *m_variables; }
     CNavarelKeyConfig& GetKeyConfig() { return *m_keyConfig; }
+    // Null when no drawing back end could be set up for the window (or the
+    // window was not open when the engine was made).
+    CGraphicContext* GetGraphics() { return m_graphics.get(); }
 
     // Starts (or restarts) the game: configuration, persistent records,
     // then the boot script. True when the boot script cannot be loaded.
@@ -290,6 +296,8 @@ private:
 
     CGameWindow& m_window;
     CInput& m_input;
+    std::unique_ptr<CInputPointer> m_pointer;
+    std::unique_ptr<CGraphicContext> m_graphics;
     CTagTable m_tagTable;
     std::unique_ptr<CNavarelKeyConfig> m_keyConfig;
     bool m_skipAllowed = true;

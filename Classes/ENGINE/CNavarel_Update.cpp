@@ -2,6 +2,7 @@
 
 #include "APPLICATION/CInput.h"
 #include "APPLICATION/CNavarelKeyConfig.h"
+#include "GRAPHICS/CGraphicContext.h"
 #include "PLATFORM/VirtualKeys.h"
 #include "VARIABLE/CNavarelVariables.h"
 
@@ -17,17 +18,14 @@ constexpr int DebugReloadKey = platform::vk::F1 + 4;  // F5
 bool CNavarel::Update(std::uint32_t now)
 {
     m_frameTime = now;
-    // The frame's services come here, each as its subsystem joins, in this
-    // order:
-    //   1. the deferred actions of text input run and are cleared;
-    //   2. the graphics context updates the layer tree, the sound managers
-    //      update;
-    //   3. the debug channel sends the collected log and polls, the debug
-    //      server polls;
-    //   4. the click and rollover latches are cleared, the volume variables
-    //      are applied;
-    //   5. the Lua frame handler runs.
-    // Then the mode keys and the stepping loop.
+    // The frame's services run first, in this order, each added here as its
+    // subsystem joins: the deferred actions of text input; the graphics
+    // context's update of the layer tree, then the sound managers; the debug
+    // channel and debug server; the click and rollover latches and the
+    // volume variables; the Lua frame handler. Then the mode keys and the
+    // stepping loop.
+    if (m_graphics)
+        m_graphics->Update();
 
     if (HandleModeKeys())
         return true;

@@ -1,0 +1,178 @@
+#include "APPLICATION/CMainWindow.h"
+
+#include "APPLICATION/CDynamicVariables.h"
+#include "APPLICATION/CInput.h"
+#include "APPLICATION/CTimer.h"
+#include "ENGINE/CNavarel.h"
+#include "FILE/CFile.h"
+#include "GRAPHICS/CGraphicContext.h"
+#include "GRAPHICS/CPng.h"
+#include "GRAPHICS/CSurface.h"
+#include "PLATFORM/IPlatform.h"
+#include "PLATFORM/IPlatformWindow.h"
+#include "PLATFORM/VirtualKeys.h"
+#include "PLATFORM/WindowStyle.h"
+
+#include <cstdio>
+
+namespace navarel {
+
+namespace {
+
+constexpr const char* DesktopTooSmallMessage = "デスクトップ解像度が不足しているため起動できません。";
+constexpr int WheelNotch = 120;
+
+}  // namespace
+
+CMainWindow::CMainWindow(platform::IPlatform& platform, CTimer& timer)
+    : CGameApplication(platform, timer, FramesPerSecond)
+    , CGameWindow(platform)
+{
+}
+
+CMainWindow::~CMainWindow()
+{
+    m_engine.reset();
+    Destroy();
+}
+
+bool CMainWindow::CreateFitting(int x, int y, int width, int height, int icon, std::string_view className,
+    std::string_view title, std::uint32_t style, int showCommand, CWindow* parent)
+{
+    if (CGameWindow::CreateFitting(x, y, width, height, icon, className, title, style, showCommand, parent))
+        return true;
+    const CDynamicVariables& configuration = CDynamicVariables::GetInstance();
+    SetFixedAspect(configuration.GetBool("ini.FixedAspectRatio"));
+    m_screenSaver = configuration.GetBool("ini.ScreenSaver");
+    m_input = &CInput::CreateInstance(*GetHandle());
+
+    m_engine = std::make_unique<CNavarel>(*this, *m_input);
+    CGraphicContext* graphics = m_engine->GetGraphics();
+    if (!graphics)
+        return true;
+    if (graphics->IsForceSoftware()) {
+        const int requestedWidth = width == 0 ? GetDesktopWidth() : width;
+        const int requestedHeight = height == 0 ? GetDesktopHeight() : height;
+        if (GetWidth() != requestedWidth || GetHeight() != requestedHeight) {
+            CGameWindow::GetPlatform().ShowMessageBox(GetHandle(), DesktopTooSmallMessage, "", platform::MessageBoxIcon::None);
+            return true;
+        }
+        // The software back end draws at the game's size only: no sizing
+        // border, no maximise box.
+        SetPositionAndStyle(x, y, width, height, style & ~(platform::style::ThickFrame | platform::style::MaximiseBox));
+    }
+    return m_engine->Boot();
+}
+
+void CMainWindow::Update()
+{
+    const std::uint32_t now = GetFps().GetLastMilliseconds();
+    m_input->Poll(now);
+    m_engine->Update(now);
+    if (m_engine->IsEnded())
+        Close();
+    GetFps().SetNoWait(m_engine->IsSkipping());
+}
+
+void CMainWindow::Render()
+{
+    if (CGraphicContext* graphics = m_engine->GetGraphics())
+        graphics->Render();
+}
+
+bool CMainWindow::WindowProc(platform::CWindowMessage& message)
+{
+    using platform::WindowMessage;
+    CGameWindow::WindowProc(message);
+    switch (message.m_message) {
+    case WindowMessage::Destroy:
+        if (m_engine && !m_engine->IsEnded())
+            m_engine->CloseStep();
+        CGameWindow::GetPlatform().PostQuitMessage(0);
+        return false;
+    case WindowMessage::Size:
+        if (m_engine && message.m_size == platform::SizeKind::Restored)
+            RefitIfAccelerated();
+        else if (m_engine && message.m_size == platform::SizeKind::Maximised)
+            ToggleFullScreenIfAccelerated();
+        return false;
+    case WindowMessage::Close:
+        Close();
+        return false;
+    case WindowMessage::KeyDown:
+    case WindowMessage::LeftButtonDown:
+    case WindowMessage::RightButtonDown:
+    case WindowMessage::MiddleButtonDown:
+        if (m_screenSaver)
+            Close();
+        return false;
+    case WindowMessage::SystemKeyDown:
+        if (m_screenSaver)
+            Close();
+        if (message.m_key == platform::vk::Return && !message.m_repeat)
+            ToggleFullScreenIfAccelerated();
+        else if (message.m_key == platform::vk::F4)
+            Close();
+        return false;
+    case WindowMessage::MouseMove:
+        if (m_screenSaver) {
+            if (!m_firstMousePosition)
+                m_firstMousePosition = message.m_position;
+            else if (*m_firstMousePosition != message.m_position)
+                Close();
+        }
+        return false;
+    case WindowMessage::MouseWheel:
+        if (m_screenSaver)
+            Close();
+        if (m_input && message.m_wheelDelta == WheelNotch)
+            m_input->AddWheel(CInput::WheelDirection::Up);
+        else if (m_input && message.m_wheelDelta == -WheelNotch)
+            m_input->AddWheel(CInput::WheelDirection::Down);
+        return false;
+    case WindowMessage::Sizing:
+    case WindowMessage::Text:
+        return true;
+    }
+    return true;
+}
+
+bool CMainWindow::WriteScreenshot(const std::string& file)
+{
+    CGraphicContext* graphics = m_engine ? m_engine->GetGraphics() : nullptr;
+    if (!graphics)
+        return true;
+    CSurface shot;
+    graphics->GetRenderer().CaptureScreen(&shot);
+    CPngOutputBuffer png;
+    if (CPng().Save(&shot, png, -1))
+        return true;
+    std::FILE* out = nullptr;
+    if (CreateFileWithDirectories(file, &out))
+        return true;
+    const bool written = std::fwrite(png.data.get(), 1, png.size, out) == png.size;
+    return std::fclose(out) != 0 || !written;
+}
+
+void CMainWindow::Close()
+{
+    PostMessage(platform::CWindowMessage::Of(platform::WindowMessage::Destroy));
+}
+
+void CMainWindow::ToggleFullScreenIfAccelerated()
+{
+    CGraphicContext* graphics = m_engine ? m_engine->GetGraphics() : nullptr;
+    if (!graphics || graphics->IsForceSoftware())
+        return;
+    ToggleFullScreen();
+    graphics->Refit();
+}
+
+void CMainWindow::RefitIfAccelerated()
+{
+    CGraphicContext* graphics = m_engine->GetGraphics();
+    if (graphics && !graphics->IsForceSoftware())
+        graphics->Refit();
+}
+
+}  // namespace navarel

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "APPLICATION/CGameApplication.h"
+#include "APPLICATION/CGameWindow.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace navarel {
+
+class CInput;
+class CNavarel;
+class CTimer;
+
+// The game's main window and the application: creates the input state and
+// the engine for its window, runs the engine once per frame and draws its
+// graphics, and turns the window's messages into the engine's closing step,
+// full screen and, for screen savers, the end of the run.
+class CMainWindow : public CGameApplication, public CGameWindow {
+public:
+    static constexpr std::uint32_t FramesPerSecond = 60;
+
+    CMainWindow(platform::IPlatform& platform, CTimer& timer);
+    // Deletes the engine first, then closes the window.
+    ~CMainWindow() override;
+
+    // The engine; null before CreateFitting made it.
+    CNavarel* GetEngine() const { return m_engine.get(); }
+
+    // Creates the window fitted to the desktop, the input state and the
+    // engine, checks that the software renderer got the whole requested
+    // client area, and boots the engine. True on failure (a message box has
+    // told the user when the desktop was too small).
+    bool CreateFitting(int x, int y, int width, int height, int icon, std::string_view className,
+        std::string_view title, std::uint32_t style, int showCommand, CWindow* parent) override;
+
+    void Update() override;
+    void Render() override;
+    bool WindowProc(platform::CWindowMessage& message) override;
+
+    // Writes the pixels of the frame last drawn to a PNG file; true on
+    // failure.
+    bool WriteScreenshot(const std::string& file);
+
+private:
+    // Posts Destroy: the window goes away at the next message pump.
+    void Close();
+    // Full screen on and off (Alt+Enter, maximise); only the accelerated
+    // back ends can fill a screen of another size.
+    void ToggleFullScreenIfAccelerated();
+    void RefitIfAccelerated();
+
+    CInput* m_input = nullptr;
+    std::unique_ptr<CNavarel> m_engine;
+    bool m_screenSaver = false;
+    std::optional<platform::CIntPoint> m_firstMousePosition;
+};
+
+}  // namespace navarel
