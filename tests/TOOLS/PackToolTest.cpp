@@ -1,32 +1,21 @@
+#include "support/RunCommand.h"
 #include "support/TemporaryGameFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 
 namespace navarel {
 namespace {
 
-struct ToolResult {
-    int status = -1;
-    std::string output;
-};
+using test::CommandResult;
 
 // Runs the pack tool with the arguments (already quoted for the shell),
-// capturing standard output and standard error together.
-ToolResult RunPackTool(const std::string& arguments)
+// with standard error joined to standard output.
+CommandResult RunPackTool(const std::string& arguments)
 {
-    const std::string command = std::string(NAVAREL_PACK_TOOL) + " " + arguments + " 2>&1";
-    ToolResult result;
-    std::FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return result;
-    char buffer[4096];
-    while (const std::size_t count = std::fread(buffer, 1, sizeof buffer, pipe))
-        result.output.append(buffer, count);
-    const int status = pclose(pipe);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    CommandResult result = test::RunCommand(std::string(NAVAREL_PACK_TOOL) + " " + arguments);
+    result.output += result.errors;
     return result;
 }
 

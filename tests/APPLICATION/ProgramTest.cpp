@@ -1,0 +1,88 @@
+// The engine program as a player or a game maker runs it: headless, with
+// scripted input, reading a game folder and writing its save folder.
+#include "support/RunCommand.h"
+#include "support/TemporaryGameFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace navarel {
+namespace {
+
+using test::CommandResult;
+using test::ShellQuoted;
+
+class ProgramTest : public ::testing::Test {
+protected:
+    CommandResult RunGame(const std::string& options) const
+    {
+        return test::RunCommand(std::string(NAVAREL_PROGRAM) + " --headless --game=" +
+            ShellQuoted(m_game.GetPath().string()) + " " + options);
+    }
+
+    void WriteSystemIni(const std::string& extra = "") const
+    {
+        m_game.WriteFile("system.ini",
+            "[WINDOWS]\r\nWIDTH=160\r\nHEIGHT=120\r\nCHARSET=UTF-8\r\nDEBUG_MODE=1\r\nDEBUG_LEVEL=1\r\nSAVEPATH=save\r\n" + extra);
+    }
+
+    test::TemporaryGameFolder m_game;
+};
+
+TEST_F(ProgramTest, ScenarioRunsThroughClickWaitsToItsEnd)
+{
+    WriteSystemIni();
+    m_game.WriteFile("main.iet",
+        "[debugprint data=first]\n"
+        "[@]\n"
+        "[call file=sub.iet label=part]\n"
+        "[debugprint data=back]\n"
+        "[@]\n"
+        "[exit]\n");
+    m_game.WriteFile("sub.iet", "*part\n[debugprint data=\"in sub\"]\n[return]\n");
+    m_game.WriteFile("input.txt", "# two clicks end the game\n5 press 1\n9 press 1\n");
+
+    const CommandResult run = RunGame("--frames=600 --input=" + ShellQuoted((m_game.GetPath() / "input.txt").string()));
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(run.output, "main.iet(1): debugprint first\n  sub.iet(2): debugprint in sub\nmain.iet(4): debugprint back\n");
+    EXPECT_TRUE(std::filesystem::exists(m_game.GetPath() / "save" / "saveg.dat")) << "read marks are kept at the end";
+}
+
+TEST_F(ProgramTest, StartUpFailuresExitWithStatusOne)
+{
+    WriteSystemIni("BOOT=missing.iet\r\n");
+    const CommandResult noBootScript = RunGame("--frames=10");
+    EXPECT_EQ(noBootScript.status, 1);
+    EXPECT_NE(noBootScript.errors.find("起動スクリプトの読み込みに失敗したため"), std::string::npos) << noBootScript.errors;
+
+    m_game.WriteFile("input.txt", "1 press 1\n2 jump 5\n");
+    const CommandResult badInput = RunGame("--input=" + ShellQuoted((m_game.GetPath() / "input.txt").string()));
+    EXPECT_EQ(badInput.status, 1);
+    EXPECT_NE(badInput.errors.find(":2:"), std::string::npos) << badInput.errors;
+
+    const CommandResult badOption = RunGame("--no-such-option");
+    EXPECT_EQ(badOption.status, 1);
+    EXPECT_NE(badOption.errors.find("no-such-option"), std::string::npos) << badOption.errors;
+}
+
+TEST_F(ProgramTest, ScreenshotsHaveTheGameSizeAndMissingFramesFail)
+{
+    WriteSystemIni();
+    m_game.WriteFile("main.iet", "[@]\n");
+    const auto shot = m_game.GetPath() / "shots" / "frame2.png";
+    const CommandResult run = RunGame("--frames=3 --screenshot=2:" + ShellQuoted(shot.string()));
+    EXPECT_EQ(run.status, 0) << run.errors;
+    const std::string png = test::TemporaryGameFolder::ReadFile(shot);
+    ASSERT_GE(png.size(), 24u);
+    EXPECT_EQ(png.substr(1, 3), "PNG");
+    // Width and height of the IHDR chunk, big-endian.
+    EXPECT_EQ(png.substr(16, 8), std::string("\0\0\0\xA0\0\0\0\x78", 8));
+
+    const CommandResult late = RunGame("--frames=3 --screenshot=9:" + ShellQuoted((m_game.GetPath() / "late.png").string()));
+    EXPECT_EQ(late.status, 1) << "a screenshot whose frame never came is a failure";
+}
+
+}  // namespace
+}  // namespace navarel
