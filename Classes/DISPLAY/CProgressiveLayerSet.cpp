@@ -11,6 +11,9 @@ CProgressiveLayerSet::CProgressiveLayerSet(std::shared_ptr<ILayer> layer) {
     m_layers[0] = std::move(layer);
 }
 
+CProgressiveLayerSet::CProgressiveLayerSet(CObjectLeaf, std::shared_ptr<IDisplayObject> object)
+    : CProgressiveDisplayObjectSet(std::move(object)) {}
+
 template <typename Setter>
 void CProgressiveLayerSet::SetBothLayers(Setter&& setter) {
     if (m_kind != KIND_LAYER) {

@@ -59,6 +59,13 @@ public:
     ILayer* GetBackLayer() const { return m_layers[m_backHolder].get(); }
 
 protected:
+    // Marks the constructor of a KIND_OBJECT leaf.
+    struct CObjectLeaf {};
+    // A leaf showing a display object that is not an image layer (text,
+    // animation), for subclasses; the layer operations treat it as a group
+    // does.
+    CProgressiveLayerSet(CObjectLeaf, std::shared_ptr<IDisplayObject> object);
+
     std::shared_ptr<CProgressiveDisplayObjectSet> CreateGroup() const override;
 
 private:

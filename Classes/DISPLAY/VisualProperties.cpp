@@ -124,4 +124,10 @@ bool ApplyVisualProperty(IDisplayObject& object, std::string_view name, std::str
     return false;
 }
 
+void ApplyVisualProperties(IDisplayObject& object, const CScriptParams& params) {
+    for (const auto& [name, value] : params) {
+        ApplyVisualProperty(object, name, value);
+    }
+}
+
 }  // namespace navarel

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DISPLAY/IDisplayObject.h"
+#include "SCRIPT/CScriptParams.h"
 
 #include <string_view>
 
@@ -31,5 +32,9 @@ bool ParseLayerMode(std::string_view text, int& mode);
 // comma-separated fields, or the layer mode is unknown (the object is then
 // left as it was).
 bool ApplyVisualProperty(IDisplayObject& object, std::string_view name, std::string_view value);
+
+// Applies every visual property among a tag's parameters, in the
+// parameters' order; the other parameters and unusable values are skipped.
+void ApplyVisualProperties(IDisplayObject& object, const CScriptParams& params);
 
 }  // namespace navarel

@@ -87,8 +87,8 @@ void CGraphicContext::CreateObjects() {
     m_loaders = std::make_unique<CGraphicLoaders>(m_files);
     m_loaders->AddLoader(std::make_unique<CPng>());
     m_loaders->AddLoader(std::make_unique<CJpg>());
-    m_surfaces = std::make_unique<CSurfaceManager>(*m_surfaceFactory, *m_loaders, m_settings.surfaceCacheSize);
-    m_root = std::make_shared<CProgressiveLayerSet>();
+    m_surfaces = std::make_shared<CSurfaceManager>(*m_surfaceFactory, *m_loaders, m_settings.surfaceCacheSize);
+    m_root = std::make_shared<CNavarelLayer>();
 
     m_captureSurface = m_surfaceFactory->Create();
     m_captureSurface->Init(m_gameWidth, m_gameHeight, ISurface::PIXEL_BITS_24, ISurface::FLAG_RENDER_TARGET);
@@ -290,8 +290,12 @@ void CGraphicContext::EndTransition() {
 }
 
 void CGraphicContext::DeleteLayers(std::string_view id, std::vector<std::string>* names) {
+    // Collecting the empty path would name every layer without removing any.
+    if (id.empty()) {
+        return;
+    }
     std::map<std::string, CProgressiveDisplayObjectSet*> removed;
-    CollectLayers(*m_root, id, removed);
+    m_root->CollectLayers(id, removed);
     if (names != nullptr) {
         for (const auto& [name, node] : removed) {
             names->push_back(name);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "DISPLAY/CMatrix2D.h"
-#include "DISPLAY/CProgressiveLayerSet.h"
+#include "DISPLAY/CNavarelLayer.h"
 #include "GRAPHICS/CGraphicRenderer.h"
 
 #include <cstdint>
@@ -85,7 +85,10 @@ public:
     ISurfaceFactory& GetSurfaceFactory() const { return *m_surfaceFactory; }
     CGraphicLoaders& GetLoaders() const { return *m_loaders; }
     CSurfaceManager& GetSurfaceManager() const { return *m_surfaces; }
-    const std::shared_ptr<CProgressiveLayerSet>& GetRoot() const { return m_root; }
+    // The cache shared with the layer nodes, which give their surfaces back
+    // to it when they go.
+    const std::shared_ptr<CSurfaceManager>& GetSharedSurfaceManager() const { return m_surfaces; }
+    const std::shared_ptr<CNavarelLayer>& GetRoot() const { return m_root; }
     COverlayMap& GetOverlayObjects() { return m_overlays; }
     CInterfaceMap& GetInterfaceObjects() { return m_interfaceObjects; }
     // True when the software back end is the one in use.
@@ -121,7 +124,8 @@ public:
     // Ends any transition and commits the whole layer tree.
     void EndTransition();
     // Removes the layer id and everything below it from the back state;
-    // appends the full names of the removed layers to names when given.
+    // appends the full names of the removed layers to names when given. The
+    // empty id names no layer.
     void DeleteLayers(std::string_view id, std::vector<std::string>* names);
 
 private:
@@ -142,8 +146,8 @@ private:
     ISurfaceFactory* m_surfaceFactory = nullptr;
     std::shared_ptr<const CFileFactory> m_files;
     std::unique_ptr<CGraphicLoaders> m_loaders;
-    std::unique_ptr<CSurfaceManager> m_surfaces;
-    std::shared_ptr<CProgressiveLayerSet> m_root;
+    std::shared_ptr<CSurfaceManager> m_surfaces;
+    std::shared_ptr<CNavarelLayer> m_root;
     std::shared_ptr<ILayer> m_captureLayer;
     std::shared_ptr<ISurface> m_captureSurface;
     std::shared_ptr<ISurface> m_ruleSurface;
