@@ -69,4 +69,50 @@ bool CSaveData::ApplyRecord(const CSaveFileContent& content)
     return false;
 }
 
+void CSaveData::ReplaceRecipe(std::string_view id, const CScriptBlock& block)
+{
+    const auto found = m_layerRecipes.find(id);
+    if (found == m_layerRecipes.end())
+        m_layerRecipes.emplace(std::string(id), std::vector<CScriptBlock>{block});
+    else
+        found->second.assign(1, block);
+}
+
+void CSaveData::RecordBlock(std::string_view id, const CScriptBlock& block, Record how)
+{
+    auto recipe = m_layerRecipes.find(id);
+    if (recipe == m_layerRecipes.end())
+        recipe = m_layerRecipes.emplace(std::string(id), std::vector<CScriptBlock>()).first;
+    std::vector<CScriptBlock>& blocks = recipe->second;
+    bool merged = false;
+    if (how == Record::Merge) {
+        for (CScriptBlock& kept : blocks) {
+            if (kept.GetName() != block.GetName())
+                continue;
+            for (const auto& [key, value] : block.GetParams())
+                kept.SetParam(key, value);
+            merged = true;
+        }
+    }
+    if (!merged)
+        blocks.push_back(block);
+}
+
+void CSaveData::EraseBlocks(std::string_view id, std::string_view tagName)
+{
+    const auto recipe = m_layerRecipes.find(id);
+    if (recipe == m_layerRecipes.end())
+        return;
+    std::erase_if(recipe->second, [tagName](const CScriptBlock& block) { return block.GetName() == tagName; });
+    if (recipe->second.empty())
+        m_layerRecipes.erase(recipe);
+}
+
+void CSaveData::EraseRecipe(std::string_view id)
+{
+    const auto recipe = m_layerRecipes.find(id);
+    if (recipe != m_layerRecipes.end())
+        m_layerRecipes.erase(recipe);
+}
+
 }  // namespace navarel

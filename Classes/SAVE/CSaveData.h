@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SCRIPT/CScriptBlock.h"
+
 #include <cstdint>
 #include <map>
 #include <set>
@@ -14,22 +16,30 @@ struct CSaveFileContent;
 
 // Script file name to the indices of its blocks executed at least once.
 using CReadMarks = std::map<std::string, std::set<std::int32_t>, std::less<>>;
+// Layer id to the blocks that built the layer, in the order they ran.
+using CLayerRecipes = std::map<std::string, std::vector<CScriptBlock>, std::less<>>;
 
 // The engine's persistent records: the global file "saveg.dat" (read marks
 // and "g." variables) and the system file "system.dat" ("s." variables),
-// both in the save folder. The engine owns this object; it borrows the
-// engine's read marks and variable store, which outlive it.
+// both in the save folder; and what a save slot needs to build the scene
+// again: the layer recipes, kept current by the layer tags and replayed by
+// the loader. The engine owns this object; it borrows the engine's read
+// marks and variable store, which outlive it.
 class CSaveData {
 public:
     static constexpr std::string_view GlobalFileName = "saveg.dat";
     static constexpr std::string_view SystemFileName = "system.dat";
 
     enum class Write { IfChanged, Always };
+    // How a block joins a layer recipe: merged into the recipe's blocks of
+    // the same tag (appended when there is none), or appended as it is.
+    enum class Record { Merge, Append };
 
     CSaveData(CReadMarks& readMarks, CNavarelVariables& variables) : m_readMarks(readMarks), m_variables(variables) {}
 
     // The version of the last file read; 0 before any.
     std::uint32_t GetLoadedVersion() const { return m_loadedVersion; }
+    const CLayerRecipes& GetLayerRecipes() const { return m_layerRecipes; }
 
     // Writes "saveg.dat" when asked to always or when a "g." variable changed
     // since the last write, then "system.dat" when an "s." variable changed.
@@ -45,12 +55,26 @@ public:
     // The same for the bytes of a whole file already in memory.
     bool ReadRecord(std::vector<std::uint8_t> bytes);
 
+    // The recipe of the layer id becomes this one block.
+    void ReplaceRecipe(std::string_view id, const CScriptBlock& block);
+    // Adds a block to the recipe of the layer id. Merging assigns every
+    // parameter of the block into each block of the recipe with the same
+    // tag name, overwriting values of the same key, and appends the block
+    // when the recipe has none of that name.
+    void RecordBlock(std::string_view id, const CScriptBlock& block, Record how);
+    // Removes the blocks with the tag name from the recipe of the layer id;
+    // a recipe left empty goes altogether.
+    void EraseBlocks(std::string_view id, std::string_view tagName);
+    // Forgets the recipe of the layer id.
+    void EraseRecipe(std::string_view id);
+
 private:
     bool ApplyRecord(const CSaveFileContent& content);
 
     CReadMarks& m_readMarks;
     CNavarelVariables& m_variables;
     std::uint32_t m_loadedVersion = 0;
+    CLayerRecipes m_layerRecipes;
 };
 
 }  // namespace navarel
