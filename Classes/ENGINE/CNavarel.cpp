@@ -84,6 +84,14 @@ void CNavarel::RegisterTags()
 
     // Files.
     Register("file", &CNavarel::TagFile);
+
+    // Layers.
+    Register("lyc", &CNavarel::TagLayerCreate);
+    Register("lyprop", &CNavarel::TagLayerProperty);
+    Register("lydel", &CNavarel::TagLayerDelete);
+    Register("lydrag", &CNavarel::TagLayerDrag);
+    Register("lyedit", &CNavarel::TagLayerEdit);
+    Register("flip", &CNavarel::TagFlip);
 }
 
 bool CNavarel::Boot()

@@ -127,6 +127,7 @@ public:
     const std::vector<std::string>& GetMacroFiles() const { return m_macroFiles; }
     CNavarelVariables& GetVariables() { return *m_variables; }
     CNavarelKeyConfig& GetKeyConfig() { return *m_keyConfig; }
+    const CSaveData& GetSaveData() const { return *m_saveData; }
     // Null when no drawing back end could be set up for the window (or the
     // window was not open when the engine was made).
     CGraphicContext* GetGraphics() { return m_graphics.get(); }
@@ -288,6 +289,19 @@ private:
     bool TagMouse(CScriptBlock& block, Restoring restoring);
     bool TagKeyConfig(CScriptBlock& block, Restoring restoring);
     bool TagFile(CScriptBlock& block, Restoring restoring);
+
+    // Layer tags (CNavarel_Layer.cpp).
+    bool TagLayerCreate(CScriptBlock& block, Restoring restoring);
+    bool TagLayerProperty(CScriptBlock& block, Restoring restoring);
+    bool TagLayerDelete(CScriptBlock& block, Restoring restoring);
+    bool TagLayerDrag(CScriptBlock& block, Restoring restoring);
+    bool TagLayerEdit(CScriptBlock& block, Restoring restoring);
+    bool TagFlip(CScriptBlock& block, Restoring restoring);
+    // Removes the layer id and everything below it from the back state and,
+    // unless restoring, their recipes; in debug mode the surface cache's
+    // content is listed afterwards.
+    void RemoveLayers(const std::string& id, Restoring restoring);
+    void LogLayerNotFound(const CScriptBlock& block, const std::string& id);
 
     // Text of the game's charset as UTF-8, and UTF-8 engine text in the
     // game's charset.

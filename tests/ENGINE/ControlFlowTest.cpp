@@ -197,11 +197,11 @@ TEST_F(ControlFlow, JumpAndCallFailuresAreLoggedAndExecutionGoesOn)
 
 TEST_F(ControlFlow, UnknownTagIsReportedOnceWithFileAndLine)
 {
-    Write("main.iet", "\n[nosuchtag a=1]\n[lyc id=bg]\n[debugprint data=goes-on]\n");
+    Write("main.iet", "\n[nosuchtag a=1]\n[notatag id=bg]\n[debugprint data=goes-on]\n");
     Start();
     EXPECT_EQ(RunToEnd(),
         "main.iet(2): [nosuchtag] 未知のタグ、または未定義のマクロです。\n"
-        "main.iet(3): [lyc] 未知のタグ、または未定義のマクロです。\n"
+        "main.iet(3): [notatag] 未知のタグ、または未定義のマクロです。\n"
         "main.iet(4): debugprint goes-on\n");
 }
 

@@ -1,0 +1,242 @@
+#include "ENGINE/CNavarel.h"
+
+#include "DISPLAY/CNavarelLayer.h"
+#include "DISPLAY/VisualProperties.h"
+#include "ENGINE/Parameters.h"
+#include "GRAPHICS/CGraphicContext.h"
+#include "GRAPHICS/CSurfaceManager.h"
+#include "GRAPHICS/ILayerFactory.h"
+#include "GRAPHICS/ISurface.h"
+#include "SAVE/CSaveData.h"
+
+#include <cstdint>
+
+namespace navarel {
+
+namespace {
+
+constexpr double BytesPerMegabyte = 1048576.0;
+
+// The total size of a set of cached surfaces and their names, each followed
+// by ", ".
+void DescribeSurfaces(const CSurfaceManager::CSurfaceMap& surfaces, double& megabytes, std::string& names)
+{
+    std::int64_t bytes = 0;
+    for (const auto& [name, surface] : surfaces) {
+        bytes += surface->GetByteSize();
+        names.append(name).append(", ");
+    }
+    megabytes = static_cast<double>(bytes) / BytesPerMegabyte;
+}
+
+// The cache's shared reference to a surface it hands out, or null.
+std::shared_ptr<ISurface> FindInUse(const CSurfaceManager& cache, const ISurface* surface)
+{
+    for (const auto& [name, shared] : cache.GetInUse()) {
+        if (shared.get() == surface)
+            return shared;
+    }
+    return nullptr;
+}
+
+// Turns every pixel into its negative, alpha kept. Only 4-byte pixels are
+// edited: an 8-bit surface is never drawn as a layer.
+void MakeNegative(ISurface& surface)
+{
+    if (surface.GetBytesPerPixel() != 4)
+        return;
+    for (int y = 0; y < surface.GetHeight(); ++y) {
+        std::uint8_t* pixel = surface.GetRow(y);
+        if (!pixel)
+            continue;
+        for (int x = 0; x < surface.GetWidth(); ++x, pixel += 4) {
+            pixel[0] = static_cast<std::uint8_t>(255 - pixel[0]);
+            pixel[1] = static_cast<std::uint8_t>(255 - pixel[1]);
+            pixel[2] = static_cast<std::uint8_t>(255 - pixel[2]);
+        }
+    }
+}
+
+}  // namespace
+
+void CNavarel::LogLayerNotFound(const CScriptBlock& block, const std::string& id)
+{
+    Log(LogWarning, "%s(%d): [%s id=\"%s\"] 指定されたレイヤーが見つかりません。", m_caret.m_file.c_str(), block.GetLine(),
+        block.GetName().c_str(), id.c_str());
+}
+
+void CNavarel::RemoveLayers(const std::string& id, Restoring restoring)
+{
+    std::vector<std::string> names;
+    m_graphics->DeleteLayers(id, &names);
+    if (restoring == Restoring::No) {
+        m_saveData->EraseRecipe(id);
+        for (const std::string& name : names)
+            m_saveData->EraseRecipe(name);
+    }
+    if (m_debugMode == 0 || m_debugLevel < LogTrace)
+        return;
+    const CSurfaceManager& cache = m_graphics->GetSurfaceManager();
+    double megabytes = 0.0;
+    std::string files;
+    DescribeSurfaces(cache.GetInUse(), megabytes, files);
+    Log(LogTrace, "Active(%fMB): %s", megabytes, files.c_str());
+    files.clear();
+    DescribeSurfaces(cache.GetCached(), megabytes, files);
+    Log(LogTrace, "Cache (%fMB): %s", megabytes, files.c_str());
+}
+
+bool CNavarel::TagLayerCreate(CScriptBlock& block, Restoring restoring)
+{
+    if (!m_graphics)
+        return false;
+    const std::string& id = GetTextParam(block, "id");
+    const std::string& file = GetTextParam(block, "file");
+    CSurfaceManager& cache = m_graphics->GetSurfaceManager();
+    const std::shared_ptr<ISurface> image = cache.Get(file);
+    if (!image) {
+        Log(LogError, "%s(%d): [%s file=\"%s\"] 指定されたファイルは見つからないか、非対応形式です。", m_caret.m_file.c_str(),
+            block.GetLine(), block.GetName().c_str(), file.c_str());
+        return false;
+    }
+    std::shared_ptr<ISurface> mask;
+    if (const std::string* maskFile = block.FindParam("mask")) {
+        mask = cache.Get(*maskFile);
+        if (!mask || mask->GetPixelBits() != ISurface::PIXEL_BITS_8) {
+            Log(LogError, "%s(%d): [%s mask=\"%s\"] 指定されたファイルは見つからないか、非対応形式です。",
+                m_caret.m_file.c_str(), block.GetLine(), block.GetName().c_str(), maskFile->c_str());
+            if (mask)
+                cache.Release(mask.get());
+            cache.Release(image.get());
+            return false;
+        }
+    }
+
+    const std::shared_ptr<ILayer> layer = m_graphics->GetLayerFactory().Create();
+    layer->SetSurface(image);
+    if (mask) {
+        layer->SetMask(mask);
+        // A mask of another size than the image is not taken; the layer
+        // shows without one.
+        if (layer->GetMask() != mask.get())
+            cache.Release(mask.get());
+    }
+    layer->SetAnchorX(layer->GetWidth() / 2);
+    layer->SetAnchorY(layer->GetHeight() / 2);
+
+    RemoveLayers(id, restoring);
+    m_graphics->GetRoot()->SetChild(id, std::make_shared<CNavarelLayer>(layer, m_graphics->GetSharedSurfaceManager()));
+    if (restoring == Restoring::No)
+        m_saveData->ReplaceRecipe(id, block);
+    return false;
+}
+
+bool CNavarel::TagLayerProperty(CScriptBlock& block, Restoring restoring)
+{
+    if (!m_graphics)
+        return false;
+    const std::string& id = GetTextParam(block, "id");
+    std::shared_ptr<CNavarelLayer> node;
+    if (m_graphics->GetRoot()->FindLayer(id, node) != 0 && id == "!")
+        node = m_graphics->GetRoot();
+    if (node) {
+        node->ApplyProperties(block.GetParams());
+        if (const std::string* alpha = block.FindParam("alpha"))
+            node->SetScriptAlpha(ReadDecimal(*alpha));
+        if (const std::string* threshold = block.FindParam("clickablethreshold"))
+            node->SetClickableThreshold(ReadDecimal(*threshold));
+        if (const std::string* draggable = block.FindParam("draggable"))
+            node->SetDraggable(*draggable != "0");
+        if (restoring == Restoring::No)
+            m_saveData->RecordBlock(id, block, CSaveData::Record::Merge);
+        return false;
+    }
+    if (id.starts_with('~')) {
+        // Interface objects outside the tree show their changes at once.
+        CGraphicContext::CInterfaceMap& objects = m_graphics->GetInterfaceObjects();
+        const auto found = objects.find(std::string_view(id).substr(1));
+        if (found != objects.end()) {
+            ApplyVisualProperties(*found->second.object, block.GetParams());
+            if (restoring == Restoring::No)
+                m_saveData->RecordBlock(id, block, CSaveData::Record::Merge);
+        }
+        return false;
+    }
+    LogLayerNotFound(block, id);
+    return false;
+}
+
+bool CNavarel::TagLayerDelete(CScriptBlock& block, Restoring restoring)
+{
+    if (m_graphics)
+        RemoveLayers(GetTextParam(block, "id"), restoring);
+    return false;
+}
+
+bool CNavarel::TagLayerDrag(CScriptBlock& block, Restoring)
+{
+    if (!m_graphics)
+        return false;
+    const std::string& id = GetTextParam(block, "id");
+    std::shared_ptr<CNavarelLayer> node;
+    if (m_graphics->GetRoot()->FindLayer(id, node) == 0)
+        node->BeginDrag();
+    else
+        LogLayerNotFound(block, id);
+    return false;
+}
+
+bool CNavarel::TagLayerEdit(CScriptBlock& block, Restoring restoring)
+{
+    if (!m_graphics)
+        return false;
+    const std::string& id = GetTextParam(block, "id");
+    std::shared_ptr<CNavarelLayer> node;
+    if (m_graphics->GetRoot()->FindLayer(id, node) != 0) {
+        LogLayerNotFound(block, id);
+        return false;
+    }
+    ISurface* surface = node->GetSurface();
+    if (!surface) {
+        Log(LogWarning, "%s(%d): [%s id=\"%s\"] このレイヤーにはサーフェイスがありません。", m_caret.m_file.c_str(),
+            block.GetLine(), block.GetName().c_str(), id.c_str());
+        return false;
+    }
+    surface->Lock();
+    const bool reachable = surface->GetRow(0) != nullptr;
+    const bool negative = reachable && GetTextParam(block, "mode") == "negative";
+    if (!reachable) {
+        Log(LogWarning,
+            "%s(%d): [%s id=\"%s\"] このレイヤーはピクセル操作できません。lycタグで useclickablethreshold を 1 "
+            "にしないとピクセル操作できません。",
+            m_caret.m_file.c_str(), block.GetLine(), block.GetName().c_str(), id.c_str());
+    } else if (negative) {
+        MakeNegative(*surface);
+    }
+    surface->Unlock();
+    if (!reachable)
+        return false;
+    if (negative) {
+        // The layer's transformed copy was made from the old pixels; giving
+        // the layer its surface (and mask) again makes it build a new one.
+        const CSurfaceManager& cache = m_graphics->GetSurfaceManager();
+        if (std::shared_ptr<ISurface> shared = FindInUse(cache, surface)) {
+            std::shared_ptr<ISurface> mask = FindInUse(cache, node->GetMask());
+            node->SetSurface(std::move(shared));
+            if (mask)
+                node->SetMask(std::move(mask));
+        }
+    }
+    if (restoring == Restoring::No)
+        m_saveData->RecordBlock(id, block, CSaveData::Record::Append);
+    return false;
+}
+
+bool CNavarel::TagFlip(CScriptBlock&, Restoring)
+{
+    if (m_graphics)
+        m_graphics->EndTransition();
+    return false;
+}
+
+}  // namespace navarel
