@@ -3,7 +3,7 @@
 #include "APPLICATION/CGameWindow.h"
 #include "ENGINE/Parameters.h"
 #include "PLATFORM/IPlatform.h"
-#include "PLATFORM/TextEncoding.h"
+#include "FILE/CharsetText.h"
 #include "SAVE/CSaveData.h"
 
 #include <array>
@@ -11,31 +11,14 @@
 
 namespace navarel {
 
-namespace {
-
-platform::TextEncoding EncodingOf(Charset charset)
-{
-    switch (charset) {
-    case Charset::ShiftJis:
-        return platform::TextEncoding::ShiftJis;
-    case Charset::EucJp:
-        return platform::TextEncoding::EucJp;
-    case Charset::Utf8:
-        return platform::TextEncoding::Utf8;
-    }
-    return platform::TextEncoding::ShiftJis;
-}
-
-}  // namespace
-
 std::string CNavarel::ToUtf8(std::string_view text) const
 {
-    return platform::ConvertText(text, EncodingOf(m_charset), platform::TextEncoding::Utf8);
+    return ConvertToUtf8(m_charset, text);
 }
 
 std::string CNavarel::FromUtf8(std::string_view text) const
 {
-    return platform::ConvertText(text, platform::TextEncoding::Utf8, EncodingOf(m_charset));
+    return ConvertFromUtf8(m_charset, text);
 }
 
 void CNavarel::Log(int level, const char* format, ...)

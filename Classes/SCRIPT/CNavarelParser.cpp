@@ -1,5 +1,6 @@
 #include "SCRIPT/CNavarelParser.h"
 
+#include "FILE/CharsetText.h"
 #include "SCRIPT/ScenarioLoader.h"
 
 #include <algorithm>
@@ -106,13 +107,13 @@ void CNavarelParser::OnLineCommand(char prefix, std::string name, const CItems& 
     CParams params;
     if (!items.empty()) {
         if (!m_tagSettings) {
-            AppendMessage(std::string(MessageNoTagSettings));
+            AppendMessage(FromUtf8(MessageNoTagSettings));
             return;
         }
         for (std::size_t position = 0; position < items.size(); ++position) {
             std::string key = m_tagSettings->GetString(name, std::to_string(position), std::string());
             if (key.empty()) {
-                AppendMessage(std::string(MessageLineTagNotConfigured));
+                AppendMessage(FromUtf8(MessageLineTagNotConfigured));
                 return;
             }
             params.insert_or_assign(std::move(key), items[position]);
@@ -184,6 +185,11 @@ void CNavarelParser::AppendBlock(CScriptBlock::Type type, std::string name, CPar
     m_blocks.emplace_back(type, GetLine(), std::move(name), std::move(params));
 }
 
+std::string CNavarelParser::FromUtf8(std::string_view message) const
+{
+    return ConvertFromUtf8(GetCharset(), message);
+}
+
 void CNavarelParser::AppendMessage(std::string message)
 {
     AppendBlock(CScriptBlock::Type::Message, std::move(message));
@@ -227,7 +233,7 @@ void CNavarelParser::RunDirective(const std::string& name, const CParams& params
     else if (name == "&autoinsert")
         RunAutoInsertDirective(params);
     else
-        AppendMessage(std::string(MessageUnknownDirectiveBefore) + name + std::string(MessageUnknownDirectiveAfter));
+        AppendMessage(FromUtf8(MessageUnknownDirectiveBefore) + name + FromUtf8(MessageUnknownDirectiveAfter));
 }
 
 void CNavarelParser::RunLineTagDirective(const CParams& params)
@@ -253,7 +259,7 @@ void CNavarelParser::RunScpSupportDirective(const CParams& params)
     }
     const std::string* const mode = FindParam(params, "mode");
     if (mode == nullptr) {
-        AppendMessage(std::string(MessageBadScpSupportMode));
+        AppendMessage(FromUtf8(MessageBadScpSupportMode));
         return;
     }
     if (*mode == "init") {
@@ -261,7 +267,7 @@ void CNavarelParser::RunScpSupportDirective(const CParams& params)
         return;
     }
     if (*mode != "add" && *mode != "addsp") {
-        AppendMessage(std::string(MessageBadScpSupportMode));
+        AppendMessage(FromUtf8(MessageBadScpSupportMode));
         return;
     }
     const std::string* const command = FindParam(params, "command");

@@ -49,6 +49,9 @@ protected:
 private:
     void ConfigureLanguage();
     void AppendBlock(CScriptBlock::Type type, std::string name, CParams params = {});
+    // The parser's messages are UTF-8 in the source; blocks carry them in
+    // the scenario's charset like every other text.
+    std::string FromUtf8(std::string_view message) const;
     void AppendMessage(std::string message);
     void CaptureLua(CParams& params);
     void RunDirective(const std::string& name, const CParams& params);

@@ -50,6 +50,7 @@ public:
     void ParseInline(std::string script);
 
 protected:
+    Charset GetCharset() const { return m_charset; }
     // Hooks; the scanner itself does nothing with what it finds.
     virtual void OnStandaloneChar(char) {}
     // prefix is 0 for a bare command (a line starting with a letter or "&").

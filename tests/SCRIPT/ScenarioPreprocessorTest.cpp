@@ -175,6 +175,9 @@ TEST(ScenarioPreprocessor, UnknownDirectiveIsReported)
                   Message(2, "未知のプリプロセッサ &foo が見つかりました。無視されます。"),
                   Message(3, "未知のプリプロセッサ &bar が見つかりました。無視されます。"),
               }));
+    // A Shift_JIS scenario gets its messages in Shift_JIS, like its text.
+    EXPECT_EQ(ParseScenario("[&foo]\n", Charset::ShiftJis),
+              (std::vector<CScriptBlock>{Message(1, "\x96\xA2\x92m\x82\xCC\x83v\x83\x8A\x83v\x83\x8D\x83Z\x83" "b\x83T &foo \x82\xAA\x8C\xA9\x82\xC2\x82\xA9\x82\xE8\x82\xDC\x82\xB5\x82\xBD\x81" "B\x96\xB3\x8E\x8B\x82\xB3\x82\xEA\x82\xDC\x82\xB7\x81" "B")}));
 }
 
 }  // namespace
