@@ -1,54 +1,27 @@
 #include "pack/CPackArchiveWriter.h"
+#include "support/RunCommand.h"
 #include "support/TemporaryGameFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
 namespace navarel {
 namespace {
 
-struct ToolResult {
-    int status = -1;
-    std::string out;
-    std::string error;
-};
-
-std::string ShellQuoted(const std::string& argument)
-{
-    std::string quoted = "'";
-    for (const char c : argument) {
-        if (c == '\'')
-            quoted += "'\\''";
-        else
-            quoted += c;
-    }
-    return quoted + "'";
-}
+using test::CommandResult;
+using test::ShellQuoted;
 
 class ScriptBlocksTool : public ::testing::Test {
 protected:
     // Runs navarel-script blocks with the arguments from the current folder.
-    ToolResult Run(const std::vector<std::string>& arguments) const
+    CommandResult Run(const std::vector<std::string>& arguments) const
     {
         std::string command = std::string(NAVAREL_SCRIPT_TOOL) + " blocks";
         for (const auto& argument : arguments)
             command += " " + ShellQuoted(argument);
-        const auto errorPath = m_folder.GetPath() / "stderr.txt";
-        command += " 2>" + ShellQuoted(errorPath.string());
-        ToolResult result;
-        std::FILE* pipe = popen(command.c_str(), "r");
-        if (!pipe)
-            return result;
-        char buffer[4096];
-        while (const std::size_t count = std::fread(buffer, 1, sizeof buffer, pipe))
-            result.out.append(buffer, count);
-        const int status = pclose(pipe);
-        result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        result.error = test::TemporaryGameFolder::ReadFile(errorPath);
-        return result;
+        return test::RunCommand(command);
     }
 
     test::TemporaryGameFolder m_folder;
@@ -63,9 +36,9 @@ TEST_F(ScriptBlocksTool, PrintsLineTypeAndCommaFormOfEachBlockInShiftJis)
                        "chara taro,smile\r\n"
                        "\x95\x5C\x8E\xA6,\x83\x5C[wait time=10]\r\n"
                        "[image file=\"a,b\"]\r\n");
-    const ToolResult result = Run({"--game=game", "main.iet"});
-    EXPECT_EQ(result.status, 0) << result.error;
-    EXPECT_EQ(result.out,
+    const CommandResult result = Run({"--game=game", "main.iet"});
+    EXPECT_EQ(result.status, 0) << result.errors;
+    EXPECT_EQ(result.output,
               "1\t1\t*,start\n"
               "2\t2\tchara,face,smile,name,taro\n"
               "3\t0\t\\\\,\x95\x5C\x8E\xA6\\,\x83\x5C\n"
@@ -79,21 +52,21 @@ TEST_F(ScriptBlocksTool, ReadsTheCurrentFolderAndItsArchiveInUtf8)
     writer.AddData("tag.ini", "[se]\n0=file\n");
     writer.AddData("scenario\\main.iet", "se \xE9\x88\xB4\n\xE3\x81\x82\xE3\x80\x82\n");
     ASSERT_FALSE(writer.Write(m_folder.GetPath() / "root.pfs", CPackArchiveWriter::Format::Pf2)) << writer.GetError();
-    const ToolResult result = Run({"--charset=utf8", "scenario\\main.iet"});
-    EXPECT_EQ(result.status, 0) << result.error;
-    EXPECT_EQ(result.out, "1\t2\tse,file,\xE9\x88\xB4\n2\t0\t\\\\,\xE3\x81\x82\xE3\x80\x82\n");
+    const CommandResult result = Run({"--charset=utf8", "scenario\\main.iet"});
+    EXPECT_EQ(result.status, 0) << result.errors;
+    EXPECT_EQ(result.output, "1\t2\tse,file,\xE9\x88\xB4\n2\t0\t\\\\,\xE3\x81\x82\xE3\x80\x82\n");
 }
 
 TEST_F(ScriptBlocksTool, FailsWithAMessageWhenTheFileCannotBeOpened)
 {
-    const ToolResult missing = Run({"missing.iet"});
+    const CommandResult missing = Run({"missing.iet"});
     EXPECT_EQ(missing.status, 1);
-    EXPECT_EQ(missing.out, "");
-    EXPECT_NE(missing.error.find("missing.iet"), std::string::npos) << missing.error;
+    EXPECT_EQ(missing.output, "");
+    EXPECT_NE(missing.errors.find("missing.iet"), std::string::npos) << missing.errors;
 
-    const ToolResult noFolder = Run({"--game=nowhere", "main.iet"});
+    const CommandResult noFolder = Run({"--game=nowhere", "main.iet"});
     EXPECT_EQ(noFolder.status, 1);
-    EXPECT_NE(noFolder.error.find("nowhere"), std::string::npos) << noFolder.error;
+    EXPECT_NE(noFolder.errors.find("nowhere"), std::string::npos) << noFolder.errors;
 
     EXPECT_EQ(Run({"--charset=latin1", "main.iet"}).status, 2);
     EXPECT_EQ(Run({}).status, 2);

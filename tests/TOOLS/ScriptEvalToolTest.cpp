@@ -1,54 +1,27 @@
+#include "support/RunCommand.h"
 #include "support/TemporaryGameFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
 namespace navarel {
 namespace {
 
-struct EvalResult {
-    int status = -1;
-    std::string out;
-    std::string error;
-};
-
-std::string ShellQuoted(const std::string& argument)
-{
-    std::string quoted = "'";
-    for (const char c : argument) {
-        if (c == '\'')
-            quoted += "'\\''";
-        else
-            quoted += c;
-    }
-    return quoted + "'";
-}
+using test::CommandResult;
+using test::ShellQuoted;
 
 class ScriptEvalTool : public ::testing::Test {
 protected:
     // Runs navarel-script with the arguments, keeping standard output and
     // standard error apart.
-    EvalResult Run(const std::vector<std::string>& arguments) const
+    CommandResult Run(const std::vector<std::string>& arguments) const
     {
-        std::string command = NAVAREL_SCRIPT_TOOL;
+        std::string command = std::string(NAVAREL_SCRIPT_TOOL);
         for (const auto& argument : arguments)
             command += " " + ShellQuoted(argument);
-        const auto errorPath = m_folder.GetPath() / "stderr.txt";
-        command += " 2>" + ShellQuoted(errorPath.string());
-        EvalResult result;
-        std::FILE* pipe = popen(command.c_str(), "r");
-        if (!pipe)
-            return result;
-        char buffer[4096];
-        while (const std::size_t count = std::fread(buffer, 1, sizeof buffer, pipe))
-            result.out.append(buffer, count);
-        const int status = pclose(pipe);
-        result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        result.error = test::TemporaryGameFolder::ReadFile(errorPath);
-        return result;
+        return test::RunCommand(command);
     }
 
     test::TemporaryGameFolder m_folder;
@@ -77,10 +50,10 @@ TEST_F(ScriptEvalTool, PrintsTheResultOfTheExpressionOverTheGivenStrings)
     for (const auto& [arguments, out] : cases) {
         std::vector<std::string> command = {"eval"};
         command.insert(command.end(), arguments.begin(), arguments.end());
-        const EvalResult result = Run(command);
+        const CommandResult result = Run(command);
         EXPECT_EQ(result.status, 0) << arguments.back();
-        EXPECT_EQ(result.out, out) << arguments.back();
-        EXPECT_EQ(result.error, "") << arguments.back();
+        EXPECT_EQ(result.output, out) << arguments.back();
+        EXPECT_EQ(result.errors, "") << arguments.back();
     }
 }
 
@@ -93,10 +66,10 @@ TEST_F(ScriptEvalTool, FailedEvaluationExitsWithOneAndPrintsNothing)
     for (const auto& arguments : failing) {
         std::vector<std::string> command = {"eval"};
         command.insert(command.end(), arguments.begin(), arguments.end());
-        const EvalResult result = Run(command);
+        const CommandResult result = Run(command);
         EXPECT_EQ(result.status, 1) << arguments.back();
-        EXPECT_EQ(result.out, "") << arguments.back();
-        EXPECT_EQ(result.error, "") << arguments.back();
+        EXPECT_EQ(result.output, "") << arguments.back();
+        EXPECT_EQ(result.errors, "") << arguments.back();
     }
 }
 
@@ -106,10 +79,10 @@ TEST_F(ScriptEvalTool, MalformedCommandLinesExitWithTwoAndUsage)
         {"eval"}, {"eval", "novalue", "1"}, {"eval", "--charset=latin1", "1"}, {"frobnicate"}, {},
     };
     for (const auto& arguments : malformed) {
-        const EvalResult result = Run(arguments);
+        const CommandResult result = Run(arguments);
         EXPECT_EQ(result.status, 2);
-        EXPECT_EQ(result.out, "");
-        EXPECT_NE(result.error.find("usage:"), std::string::npos) << result.error;
+        EXPECT_EQ(result.output, "");
+        EXPECT_NE(result.errors.find("usage:"), std::string::npos) << result.errors;
     }
 }
 
