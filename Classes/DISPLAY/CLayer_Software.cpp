@@ -126,19 +126,6 @@ void CLayer::PrepareSoftware(const CMatrix2D& world, int dirty, ResampleMode res
 }
 
 void CLayer::BuildPreparedCopy(const CMatrix2D& world, bool bilinear) {
-    const ISurface::PIXEL_BITS format = m_mask != nullptr ? ISurface::PIXEL_BITS_32 : m_surface->GetPixelBits();
-    // The previous copy is reused when nobody else (a clone of this layer)
-    // still draws it.
-    std::shared_ptr<ISurface> copy = m_prepared;
-    if (copy == nullptr || copy == m_surface || copy.use_count() > 2) {
-        copy = std::make_shared<CSurface>();
-    }
-    m_prepared.reset();
-    if (m_screenBounds.IsEmpty() || copy->Init(m_screenBounds.GetWidth(), m_screenBounds.GetHeight(), format, 0)) {
-        return;
-    }
-    m_prepared = copy;
-
     // Only pixels inside both the clip and the surface are read.
     const CRect whole(0, 0, m_surface->GetWidth(), m_surface->GetHeight(), RectForm::LeftTopWidthHeight);
     const CRect valid = HasClip() ? CRect(GetClip().GetLeft(), GetClip().GetTop(), GetClip().GetWidth(),
@@ -160,6 +147,36 @@ void CLayer::BuildPreparedCopy(const CMatrix2D& world, bool bilinear) {
     const std::int64_t stepYy = ToFixed(inverse.GetD());
     std::int64_t rowX = ToFixed(startX);
     std::int64_t rowY = ToFixed(startY);
+
+    // The copy's pixels outside the image (the corners of a turned image,
+    // an edge a mirror leaves out) must stay transparent, so a colour-only
+    // image gets a copy with alpha, opaque wherever the image is, when
+    // any of them exists. The sample positions form a parallelogram: they
+    // all lie in the image when its four corners do.
+    const int width = m_screenBounds.GetWidth();
+    const int height = m_screenBounds.GetHeight();
+    const auto inImage = [&](std::int64_t column, std::int64_t row) {
+        const std::int64_t sx = (rowX + column * stepXx + row * stepYx) >> 16;
+        const std::int64_t sy = (rowY + column * stepXy + row * stepYy) >> 16;
+        return sx >= valid.GetLeft() && sx <= valid.GetRight() && sy >= valid.GetTop() && sy <= valid.GetBottom();
+    };
+    const bool wholeImage = !valid.IsEmpty() && inImage(0, 0) && inImage(width - 1, 0) && inImage(0, height - 1) &&
+                            inImage(width - 1, height - 1);
+    const bool opaqueAlpha =
+        m_surface->GetPixelBits() == ISurface::PIXEL_BITS_24 && (m_mask != nullptr || !wholeImage);
+    const ISurface::PIXEL_BITS format =
+        m_mask != nullptr || opaqueAlpha ? ISurface::PIXEL_BITS_32 : m_surface->GetPixelBits();
+    // The previous copy is reused when nobody else (a clone of this layer)
+    // still draws it.
+    std::shared_ptr<ISurface> copy = m_prepared;
+    if (copy == nullptr || copy == m_surface || copy.use_count() > 2) {
+        copy = std::make_shared<CSurface>();
+    }
+    m_prepared.reset();
+    if (m_screenBounds.IsEmpty() || copy->Init(width, height, format, 0)) {
+        return;
+    }
+    m_prepared = copy;
 
     m_surface->Lock();
     if (m_mask != nullptr) {
@@ -203,6 +220,9 @@ void CLayer::BuildPreparedCopy(const CMatrix2D& world, bool bilinear) {
                 for (int b = 0; b < bytes; ++b) {
                     out[b] = static_cast<Byte>(weights.Mix(p00[b], p10[b], p01[b], p11[b]));
                 }
+                if (opaqueAlpha) {
+                    out[3] = 255;
+                }
                 if (masked) {
                     const Byte* m0 = maskRows[static_cast<std::size_t>(sy)] + sx;
                     const Byte* m1 = maskRows[static_cast<std::size_t>(sy) + 1] + sx;
@@ -212,6 +232,9 @@ void CLayer::BuildPreparedCopy(const CMatrix2D& world, bool bilinear) {
                 continue;
             }
             std::copy(p00, p00 + bytes, out);
+            if (opaqueAlpha) {
+                out[3] = 255;
+            }
             if (masked) {
                 out[3] = static_cast<Byte>((out[3] * (maskRows[static_cast<std::size_t>(sy)][sx] + 1)) >> 8);
             }
@@ -237,7 +260,7 @@ void CLayer::OnRender(const CMatrix2D& world, float alpha, int dirty) {
     parameters.left = m_screenBounds.GetLeft();
     parameters.top = m_screenBounds.GetTop();
     parameters.layerMode = GetLayerMode();
-    parameters.sourceFormat = m_mask != nullptr ? ISurface::PIXEL_BITS_32 : m_surface->GetPixelBits();
+    parameters.sourceFormat = m_prepared->GetPixelBits();
     parameters.layerAlpha = static_cast<int>(std::floor(std::min(alpha, 255.0f) + 0.5f));
     parameters.colorKey = static_cast<std::uint32_t>(m_colorKey);
     BlendSurface(*target, *m_prepared, parameters);

@@ -309,6 +309,32 @@ TEST_F(LayerTest, RotatedCopyIsTransparentOutsideTheImageAndMovesWithoutRebuildi
     EXPECT_EQ(layer->GetPrepared()->GetWidth(), 10);
 }
 
+TEST_F(LayerTest, TransformedColourImageLeavesWhatLiesOutsideItUntouched) {
+    // A colour-only image has no alpha of its own; its transformed copy must
+    // still not paint the corners of a turned image or the column a mirror
+    // leaves out black.
+    for (const char* transform : {"rotate", "mirror"}) {
+        auto layer = MakeLayer(MakeSurface(20, 10, ISurface::PIXEL_BITS_24, 0xFF8080FF));
+        layer->SetLeft(20);
+        layer->SetTop(20);
+        layer->SetAnchorX(10);
+        layer->SetAnchorY(5);
+        if (std::string(transform) == "rotate") {
+            layer->SetRotate(30);
+        } else {
+            layer->SetReverseX(true);
+        }
+        m_renderer->Lock();
+        m_renderer->Fill(0xFF336699);
+        m_renderer->Unlock();
+        Frame(*layer);
+        const CRect& bounds = layer->GetScreenBounds();
+        EXPECT_EQ(layer->GetPrepared()->GetPixelBits(), ISurface::PIXEL_BITS_32) << transform;
+        EXPECT_EQ(Screen(bounds.GetLeft(), bounds.GetTop()) & 0xFFFFFF, 0x336699u) << transform;
+        EXPECT_EQ(Screen(30, 25) & 0xFFFFFF, 0x7F7FFEu) << transform << ": inside, blended at alpha 255";
+    }
+}
+
 TEST_F(LayerTest, ClipCutsTheImageAndAZeroWidthClipShowsItAll) {
     auto surface = MakeSurface(4, 4, ISurface::PIXEL_BITS_24, 0);
     for (int y = 0; y < 4; ++y) {
@@ -323,12 +349,17 @@ TEST_F(LayerTest, ClipCutsTheImageAndAZeroWidthClipShowsItAll) {
     EXPECT_EQ(Screen(0, 0) & 0xFF, 9u);
     EXPECT_EQ(Screen(1, 1) & 0xFF, 14u);
     EXPECT_EQ(Screen(2, 0), 0u);
-    // A clip reaching past the image reads nothing outside it.
+    // A clip reaching past the image reads nothing outside it, and what
+    // lies outside stays transparent: the copy gets alpha, so its one image
+    // pixel blends like a 32-bit one (15 over black gives 14).
     layer->SetClip(CRect(3, 3, 5, 5, RectForm::LeftTopWidthHeight));
-    m_renderer->Clear();
+    m_renderer->Lock();
+    m_renderer->Fill(0xFF000000);
+    m_renderer->Unlock();
+    m_renderer->GetRow(0)[4] = 77;
     Frame(*layer);
-    EXPECT_EQ(Screen(0, 0) & 0xFF, 15u);
-    EXPECT_EQ(Screen(1, 0), 0u);
+    EXPECT_EQ(Screen(0, 0) & 0xFF, 14u);
+    EXPECT_EQ(Screen(1, 0) & 0xFF, 77u);
     layer->SetClip(CRect(1, 1, 0, 2, RectForm::LeftTopWidthHeight));
     Frame(*layer);
     EXPECT_EQ(layer->GetPrepared().get(), layer->GetSurface());
