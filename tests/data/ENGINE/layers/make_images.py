@@ -3,12 +3,14 @@
 # Run from anywhere when the images must change; the goldens made from them
 # then have to be regenerated too (see tests/ENGINE/LayerFrameTest.cpp).
 #
-#   bg.png          160x120 colour: a gradient with a grid line every 20 pixels
+#   bg.png          160x120 colour: cells of 20 pixels shading from blue to
+#                   green, with grid lines
 #   arrow.png       40x30 with alpha: an orange arrow pointing right, a notch at
 #                   its top left, a half-transparent blue strip at the bottom
 #   bar.png         101x21 colour, odd width: the anchor x is 50
 #   tile.png        48x48 colour: a warm square with a cold stripe
 #   glow.png        48x48 with alpha: white fading to transparent at the edges
+#   stripes.png     40x30 colour: four vertical bands
 #   ring.png        40x40 with alpha: an opaque green ring, fully transparent
 #                   inside, corners at alpha 100
 #   mask.png        40x30 grey: a ramp from 0 at the left to 255 at the right
@@ -33,7 +35,8 @@ def background():
             if x % 20 == 0 or y % 20 == 0:
                 image.putpixel((x, y), (90, 90, 90))
             else:
-                image.putpixel((x, y), (x * 120 // 159, 40 + y, 160 - x // 2))
+                i, j = x // 20, y // 20
+                image.putpixel((x, y), (i * 16, 50 + j * 24, 170 - i * 10))
     return image
 
 
@@ -76,6 +79,15 @@ def glow():
     return image
 
 
+def stripes():
+    colours = [(250, 60, 60), (250, 230, 60), (60, 220, 90), (90, 120, 250)]
+    image = Image.new('RGB', (40, 30))
+    for y in range(30):
+        for x in range(40):
+            image.putpixel((x, y), colours[x // 10])
+    return image
+
+
 def ring():
     image = Image.new('RGBA', (40, 40), (0, 0, 0, 0))
     for y in range(40):
@@ -101,6 +113,7 @@ save(arrow(), 'arrow.png')
 save(bar(), 'bar.png')
 save(tile(), 'tile.png')
 save(glow(), 'glow.png')
+save(stripes(), 'stripes.png')
 save(ring(), 'ring.png')
 save(ramp(40, 30), 'mask.png')
 save(ramp(20, 15), 'mask_small.png')
