@@ -1,0 +1,155 @@
+// The render pass of the demo game (demo/ of the source tree) in the
+// software back end at 1280x720, headless: the engine plays the demo with
+// Enter pressed every 80 frames, as scripts/demo does.
+//
+// BM_HeaviestSceneRender: Render of the demo's heaviest scene (the picture
+// scene: background, two characters, one turned and one mirrored at 120 %,
+// the full-screen shade at 200 % in multiply mode, a glow in add mode, three
+// stars in screen mode and the masked picture), which stands still, so its
+// prepared copies are reused as in any frame without animation.
+// BM_DemoRenderPerFrame: the average Render of every frame of the whole demo,
+// animations included (the Updates between are not timed).
+#include "APPLICATION/CDynamicVariables.h"
+#include "APPLICATION/CGameWindow.h"
+#include "APPLICATION/CInput.h"
+#include "ENGINE/CNavarel.h"
+#include "GRAPHICS/CGraphicContext.h"
+#include "PLATFORM/IInputDevice.h"
+#include "PLATFORM/IPlatform.h"
+#include "PLATFORM/Platform.h"
+#include "PLATFORM/WindowStyle.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+using namespace navarel;
+
+constexpr int Width = 1280;
+constexpr int Height = 720;
+constexpr int Enter = 13;
+constexpr std::uint32_t ClickPeriod = 80;
+// The demo's picture scene starts at the fifth click and is complete well
+// before the sixth.
+constexpr std::uint32_t HeaviestSceneFrame = 5 * ClickPeriod + 70;
+constexpr std::uint32_t DemoFrames = 700;
+
+class CScriptedKeys : public platform::IInputDevice {
+public:
+    bool HasFocus() const override { return true; }
+    bool IsKeyDown(int key) const override { return key == Enter && enterDown; }
+    platform::CIntPoint GetClientCursor() const override { return {}; }
+    platform::CIntSize GetClientSize() const override { return {Width, Height}; }
+    void WarpCursor(platform::CIntPoint) override {}
+
+    bool enterDown = false;
+};
+
+// The demo running headless in a window of its size; save files go to a
+// temporary folder.
+class CDemo {
+public:
+    CDemo()
+    {
+        m_previous = std::filesystem::current_path();
+        const std::filesystem::path demo = std::filesystem::path(__FILE__).parent_path().parent_path() / "demo";
+        std::filesystem::current_path(demo);
+        CDynamicVariables& configuration = CDynamicVariables::GetInstance();
+        configuration.Set("ini.Boot", "main.iet");
+        configuration.Set("ini.Charset", "UTF-8");
+        configuration.Set("ini.Width", Width);
+        configuration.Set("ini.Height", Height);
+        configuration.Set("ini.DebugMode", 0);
+        configuration.Set("GameDataPath", demo.string());
+        configuration.Set("SaveDataPath", m_save.string());
+        std::string error;
+        m_platform = platform::CreatePlatform({.m_kind = platform::PlatformKind::Headless}, error);
+        m_window = std::make_unique<CGameWindow>(*m_platform);
+        if (m_window->Create(CWindow::Centred, CWindow::Centred, Width, Height, 1, "NavarelBench", "",
+                platform::style::FixedFrame, 1, nullptr))
+            return;
+        m_engine = std::make_unique<CNavarel>(*m_window, m_input);
+        m_ready = m_engine->GetGraphics() && !m_engine->Boot();
+    }
+    ~CDemo()
+    {
+        m_engine.reset();
+        m_window.reset();
+        CDynamicVariables::DeleteInstance();
+        std::filesystem::current_path(m_previous);
+        std::filesystem::remove_all(m_save);
+    }
+    CDemo(const CDemo&) = delete;
+    CDemo& operator=(const CDemo&) = delete;
+
+    bool IsReady() const { return m_ready; }
+    std::uint32_t GetFrame() const { return m_frame; }
+    CGraphicContext& Graphics() { return *m_engine->GetGraphics(); }
+    // The input and Update of the next frame.
+    void Step()
+    {
+        ++m_frame;
+        m_keys.enterDown = m_frame % ClickPeriod == 0;
+        m_input.Poll(m_frame * 17);
+        m_engine->Update(m_frame * 17);
+    }
+
+private:
+    std::filesystem::path m_previous;
+    std::filesystem::path m_save =
+        std::filesystem::temp_directory_path() / ("navarel-bench-demo-" + std::to_string(::getpid()));
+    std::unique_ptr<platform::IPlatform> m_platform;
+    std::unique_ptr<CGameWindow> m_window;
+    CScriptedKeys m_keys;
+    CInput m_input{m_keys};
+    std::unique_ptr<CNavarel> m_engine;
+    std::uint32_t m_frame = 0;
+    bool m_ready = false;
+};
+
+void BM_HeaviestSceneRender(benchmark::State& state)
+{
+    CDemo demo;
+    if (!demo.IsReady()) {
+        state.SkipWithError("the demo did not start");
+        return;
+    }
+    while (demo.GetFrame() < HeaviestSceneFrame) {
+        demo.Step();
+        demo.Graphics().Render();
+    }
+    for (auto _ : state)
+        demo.Graphics().Render();
+}
+
+void BM_DemoRenderPerFrame(benchmark::State& state)
+{
+    auto demo = std::make_unique<CDemo>();
+    for (auto _ : state) {
+        if (!demo->IsReady()) {
+            state.SkipWithError("the demo did not start");
+            break;
+        }
+        demo->Step();
+        const auto start = std::chrono::steady_clock::now();
+        demo->Graphics().Render();
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        if (demo->GetFrame() == DemoFrames) {
+            demo.reset();
+            demo = std::make_unique<CDemo>();
+        }
+    }
+}
+
+}  // namespace
+
+BENCHMARK(BM_HeaviestSceneRender)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DemoRenderPerFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(DemoFrames);
+
+BENCHMARK_MAIN();
