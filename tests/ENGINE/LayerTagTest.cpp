@@ -19,11 +19,11 @@ CScriptBlock Tag(std::string name, CScriptBlock::CParams params, std::int32_t li
 }
 
 // A display object that is not a layer, as interface objects are.
-class CInterfaceObject : public CDisplayObject {
+class CPlainObject : public CDisplayObject {
 public:
     std::shared_ptr<IDisplayObject> Clone(bool copyValues) const override
     {
-        return copyValues ? std::make_shared<CInterfaceObject>(*this) : std::make_shared<CInterfaceObject>();
+        return copyValues ? std::make_shared<CPlainObject>(*this) : std::make_shared<CPlainObject>();
     }
 };
 
@@ -124,7 +124,7 @@ TEST_F(LayerTags, LypropSetsScriptAlphaHitThresholdDraggingAndTheRoot)
         "[lyprop id=! left=30 alpha=120 draggable=1]\n"
         "[lyprop id=~slider left=12 rotate=370]\n");
     Start();
-    auto slider = std::make_shared<CInterfaceObject>();
+    auto slider = std::make_shared<CPlainObject>();
     Graphics().GetInterfaceObjects()["slider"].object = slider;
     RunToEnd();
     const auto layer = Layer("a");
