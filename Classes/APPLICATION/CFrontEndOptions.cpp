@@ -4,6 +4,7 @@
 
 #include <array>
 #include <charconv>
+#include <filesystem>
 #include <limits>
 
 namespace navarel {
@@ -86,7 +87,10 @@ std::span<const CFrontEndOptions::COption> CFrontEndOptions::GetOptionTable()
                     error = "--screenshot needs a frame and a file such as --screenshot=60:title.png, not \"" + value + "\"";
                     return true;
                 }
-                target.m_screenshots.push_back(CScreenshotRequest{*frame, value.substr(colon + 1)});
+                // The program works in the game folder; a relative file is
+                // meant relative to where the program was started.
+                target.m_screenshots.push_back(
+                    CScreenshotRequest{*frame, std::filesystem::absolute(value.substr(colon + 1)).string()});
                 return false;
             }},
     };

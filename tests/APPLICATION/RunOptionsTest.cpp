@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 namespace navarel {
 namespace {
 
@@ -20,7 +22,9 @@ TEST(RunOptions, HeadlessRunWithFramesInputAndScreenshots)
     EXPECT_EQ(options.GetFrameLimit(), 300u);
     EXPECT_EQ(options.GetInputFile(), "clicks.txt");
     EXPECT_EQ(options.GetScreenshots(),
-        (std::vector<CScreenshotRequest>{{60, "a.png"}, {1, "dir/b c.png"}}));
+        (std::vector<CScreenshotRequest>{
+            {60, (std::filesystem::current_path() / "a.png").string()},
+            {1, (std::filesystem::current_path() / "dir/b c.png").string()}}));
     EXPECT_EQ(options.GetCommandLine(), "/s");
 }
 
