@@ -1,6 +1,7 @@
 #include "DISPLAY/CLayer.h"
 
 #include "DISPLAY/IPointerInput.h"
+#include "DISPLAY/PixelRounding.h"
 #include "GRAPHICS/ISurface.h"
 
 #include <cmath>
@@ -8,20 +9,6 @@
 namespace navarel {
 
 namespace {
-
-// Rounds down, keeping far-off values inside the int range. Rounding toward
-// zero instead would count the pixel column and row just left of and above
-// the layer as part of it.
-int FloorToInt(float value) {
-    constexpr float kLimit = 1073741824.0f;
-    if (!(value > -kLimit)) {
-        return -1073741824;
-    }
-    if (value >= kLimit) {
-        return 1073741824;
-    }
-    return static_cast<int>(std::floor(value));
-}
 
 void Call(const LayerHandler& handler) {
     if (handler) {

@@ -1,5 +1,6 @@
 #include "DISPLAY/CLayer.h"
 
+#include "DISPLAY/PixelRounding.h"
 #include "GRAPHICS/CSurface.h"
 #include "GRAPHICS/IGraphicRenderer.h"
 #include "GRAPHICS/SoftwareBlit.h"
@@ -18,18 +19,6 @@ namespace navarel {
 namespace {
 
 using Byte = std::uint8_t;
-
-// Rounds down, keeping far-off values inside the int range.
-int FloorToInt(float value) {
-    constexpr float kLimit = 1073741824.0f;
-    if (!(value > -kLimit)) {
-        return -1073741824;
-    }
-    if (value >= kLimit) {
-        return 1073741824;
-    }
-    return static_cast<int>(std::floor(value));
-}
 
 // value * 65536 truncated toward zero. Positions are kept in 64 bits so that
 // a far-off or extremely scaled layer cannot overflow them.
