@@ -1,7 +1,7 @@
 #include "APPLICATION/StartUp.h"
 
 #include "APPLICATION/CDynamicVariables.h"
-#include "APPLICATION/SpecialFolders.h"
+#include "APPLICATION/ShellFolders.h"
 #include "FILE/CFile.h"
 #include "FILE/CPackFile.h"
 #include "PLATFORM/FileSystem.h"

@@ -1,4 +1,4 @@
-#include "APPLICATION/SpecialFolders.h"
+#include "APPLICATION/ShellFolders.h"
 
 #include "ScopedEnvironment.h"
 #include "support/TemporaryGameFolder.h"
@@ -8,7 +8,7 @@
 namespace navarel {
 namespace {
 
-class SpecialFoldersTest : public testing::Test {
+class ShellFoldersTest : public testing::Test {
 protected:
     test::TemporaryGameFolder m_folder;
     const std::string m_home = m_folder.GetPath().string() + "/home";
@@ -17,7 +17,7 @@ protected:
     test::ScopedEnvironment m_dataVariable{"XDG_DATA_HOME", std::nullopt};
 };
 
-TEST_F(SpecialFoldersTest, DefaultsBelowHome)
+TEST_F(ShellFoldersTest, DefaultsBelowHome)
 {
     const struct {
         int m_csidl;
@@ -41,7 +41,7 @@ TEST_F(SpecialFoldersTest, DefaultsBelowHome)
     }
 }
 
-TEST_F(SpecialFoldersTest, UserDirsFileNamesDesktopAndDocuments)
+TEST_F(ShellFoldersTest, UserDirsFileNamesDesktopAndDocuments)
 {
     m_folder.WriteFile("home/.config/user-dirs.dirs",
         "# written by xdg-user-dirs-update\n"
@@ -52,7 +52,7 @@ TEST_F(SpecialFoldersTest, UserDirsFileNamesDesktopAndDocuments)
     EXPECT_EQ(GetSpecialFolderPath(5), "/srv/docs");
 }
 
-TEST_F(SpecialFoldersTest, MalformedUserDirsLinesFallBackToDefaults)
+TEST_F(ShellFoldersTest, MalformedUserDirsLinesFallBackToDefaults)
 {
     m_folder.WriteFile("home/.config/user-dirs.dirs",
         "XDG_DESKTOP_DIR=relative/path\n"
@@ -62,7 +62,7 @@ TEST_F(SpecialFoldersTest, MalformedUserDirsLinesFallBackToDefaults)
     EXPECT_EQ(GetSpecialFolderPath(5), m_home + "/Documents");
 }
 
-TEST_F(SpecialFoldersTest, XdgVariablesOverrideTheirDefaults)
+TEST_F(ShellFoldersTest, XdgVariablesOverrideTheirDefaults)
 {
     const std::string config = m_folder.GetPath().string() + "/config";
     m_folder.WriteFile("config/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n");
@@ -72,7 +72,7 @@ TEST_F(SpecialFoldersTest, XdgVariablesOverrideTheirDefaults)
     EXPECT_EQ(GetSpecialFolderPath(26), "/data/home");
 }
 
-TEST_F(SpecialFoldersTest, RelativeXdgDataHomeIsIgnored)
+TEST_F(ShellFoldersTest, RelativeXdgDataHomeIsIgnored)
 {
     test::ScopedEnvironment dataVariable("XDG_DATA_HOME", "relative");
     EXPECT_EQ(GetSpecialFolderPath(26), m_home + "/.local/share");

@@ -1,4 +1,4 @@
-#include "APPLICATION/SpecialFolders.h"
+#include "APPLICATION/ShellFolders.h"
 
 #include "PLATFORM/UserFolders.h"
 
