@@ -67,6 +67,29 @@ TEST_F(ProgramTest, StartUpFailuresExitWithStatusOne)
     EXPECT_NE(badOption.errors.find("no-such-option"), std::string::npos) << badOption.errors;
 }
 
+TEST_F(ProgramTest, ScreenSaverRunsOnlyWhenAskedToAndAnyKeyEndsIt)
+{
+    WriteSystemIni("SCREEN_SAVER=1\r\nSCREEN_SAVER_TITLE=No settings\r\n");
+    m_game.WriteFile("main.iet", "[debugprint data=running]\n[@]\n");
+
+    const CommandResult settings = RunGame("--frames=10");
+    EXPECT_EQ(settings.status, 0);
+    EXPECT_EQ(settings.output, "") << "a settings request opens no window";
+    EXPECT_NE(settings.errors.find("No settings"), std::string::npos) << settings.errors;
+
+    const CommandResult preview = RunGame("--frames=10 /p 1234");
+    EXPECT_EQ(preview.status, 0);
+    EXPECT_EQ(preview.output, "");
+
+    // Running as a screen saver, a key press closes the window at once: the
+    // screenshot asked for a later frame is never reached.
+    m_game.WriteFile("input.txt", "3 press 65\n");
+    const CommandResult run = RunGame("--frames=100 --screenshot=50:" + ShellQuoted((m_game.GetPath() / "late.png").string()) +
+        " --input=" + ShellQuoted((m_game.GetPath() / "input.txt").string()) + " /s");
+    EXPECT_EQ(run.output, "main.iet(1): debugprint running\n");
+    EXPECT_NE(run.errors.find("before frame 50"), std::string::npos) << run.errors;
+}
+
 TEST_F(ProgramTest, ScreenshotsHaveTheGameSizeAndMissingFramesFail)
 {
     WriteSystemIni();
