@@ -30,7 +30,7 @@ public:
     bool IsKeyDown(int) const override { return false; }
     platform::CIntPoint GetClientCursor() const override { return {}; }
     platform::CIntSize GetClientSize() const override { return {800, 600}; }
-    void WarpCursor(platform::CIntPoint) override {}
+    void WarpCursor(platform::CIntPoint) override { }
 };
 
 // Blocks executed by one chunk of the generated scenario: if, the debugprint
@@ -53,10 +53,15 @@ std::string GenerateScenario()
                 "[loop estimate=\"$t.n - 1\"]\n"
                 "[debugprint data=never]\n"
                 "[/loop]\n"
-                "[mac v=\"$t.n + " + std::to_string(chunk) + "\"]\n"
-                "[jump label=" + label + "]\n"
-                "[debugprint data=never]\n"
-                "*" + label + "\n";
+                "[mac v=\"$t.n + " +
+            std::to_string(chunk) +
+            "\"]\n"
+            "[jump label=" +
+            label +
+            "]\n"
+            "[debugprint data=never]\n"
+            "*" +
+            label + "\n";
     }
     text += "[stop]\n";
     return text;
@@ -90,8 +95,8 @@ void BM_UpdateBlocksPerSecond(benchmark::State& state)
         CIdleInput device;
         CInput input(device);
         CNavarel engine(window, input);
-        if (window.Create(CWindow::Centred, CWindow::Centred, 800, 600, 1, "NavarelBench", "", platform::style::FixedFrame,
-                1, nullptr)) {
+        if (window.Create(CWindow::Centred, CWindow::Centred, 800, 600, 1, "NavarelBench", "",
+                platform::style::FixedFrame, 1, nullptr)) {
             state.SkipWithError("no headless window");
         } else if (engine.Boot()) {
             state.SkipWithError("the scenario did not load");
@@ -104,8 +109,9 @@ void BM_UpdateBlocksPerSecond(benchmark::State& state)
             }
             if (engine.GetState() != CNavarel::WaitState::Stopped || engine.GetCallDepth() != 0)
                 state.SkipWithError("the scenario did not run to its end");
-            state.counters["blocks/s"] = benchmark::Counter(
-                static_cast<double>(state.iterations()) * (ChunkCount * BlocksPerChunk + 1), benchmark::Counter::kIsRate);
+            state.counters["blocks/s"] =
+                benchmark::Counter(static_cast<double>(state.iterations()) * (ChunkCount * BlocksPerChunk + 1),
+                    benchmark::Counter::kIsRate);
         }
     }
     CDynamicVariables::DeleteInstance();

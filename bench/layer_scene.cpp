@@ -46,7 +46,7 @@ public:
     bool IsKeyDown(int key) const override { return key == Enter && enterDown; }
     platform::CIntPoint GetClientCursor() const override { return {}; }
     platform::CIntSize GetClientSize() const override { return {Width, Height}; }
-    void WarpCursor(platform::CIntPoint) override {}
+    void WarpCursor(platform::CIntPoint) override { }
 
     bool enterDown = false;
 };
@@ -107,7 +107,7 @@ private:
     std::unique_ptr<platform::IPlatform> m_platform;
     std::unique_ptr<CGameWindow> m_window;
     CScriptedKeys m_keys;
-    CInput m_input{m_keys};
+    CInput m_input {m_keys};
     std::unique_ptr<CNavarel> m_engine;
     std::uint32_t m_frame = 0;
     bool m_ready = false;

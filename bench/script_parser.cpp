@@ -25,24 +25,24 @@ using navarel::Charset;
 constexpr std::size_t ScenarioBytes = 10u << 20;
 
 // Shift_JIS words; several hold trail bytes 0x5C, 0x5B, 0x5D and 0x40.
-constexpr std::array<const char*, 14> Words{
-    "\x95\x5C\x8E\xA6",          // 表示
+constexpr std::array<const char*, 14> Words {
+    "\x95\x5C\x8E\xA6",  // 表示
     "\x83\x5C\x83\x74\x83\x67",  // ソフト
-    "\x94\x5C\x97\xCD",          // 能力
+    "\x94\x5C\x97\xCD",  // 能力
     "\x83\x66\x81\x5B\x83\x5E",  // データ
-    "\x93\x5D\x91\x97",          // 転送
-    "\x8B\x40\x94\x5C",          // 機能
+    "\x93\x5D\x91\x97",  // 転送
+    "\x8B\x40\x94\x5C",  // 機能
     "\x97\x5C\x92\xE8\x95\x5C",  // 予定表
-    "\x8A\x77\x8D\x5A",          // 学校
-    "\x8D\xA1\x93\xFA",          // 今日
-    "\x8E\x84",                  // 私
-    "\x82\xCC",                  // の
-    "\x82\xF0",                  // を
-    "\x82\xCD",                  // は
-    "\x82\xAA",                  // が
+    "\x8A\x77\x8D\x5A",  // 学校
+    "\x8D\xA1\x93\xFA",  // 今日
+    "\x8E\x84",  // 私
+    "\x82\xCC",  // の
+    "\x82\xF0",  // を
+    "\x82\xCD",  // は
+    "\x82\xAA",  // が
 };
 
-constexpr std::array<const char*, 6> Tags{
+constexpr std::array<const char*, 6> Tags {
     "[image layer=bg file=\"bg\\school_day\" alpha=255 left=0 top=0]\n",
     "[wait time=500]\n",
     "[trans rule=\"rule01\" time=800 ; fade in\n]\n",
@@ -73,9 +73,8 @@ void AppendSentence(std::string& out, Random& random)
 const std::string& Scenario()
 {
     static const std::string scenario = [] {
-        std::string out =
-            "[&scpsupport mode=add char=\x81\x42 command=@]\n"  // 。
-            "[&scpsupport mode=add char=\x81\x76 command=@]\n"; // 」
+        std::string out = "[&scpsupport mode=add char=\x81\x42 command=@]\n"  // 。
+                          "[&scpsupport mode=add char=\x81\x76 command=@]\n";  // 」
         Random random;
         int label = 0;
         while (out.size() < ScenarioBytes) {

@@ -39,11 +39,12 @@ class CNullWindow : public platform::IPresenter {
 public:
     int GetClientWidth() const override { return kWidth; }
     int GetClientHeight() const override { return kHeight; }
-    void Present(const std::uint8_t*, int, int, int, int, int) override {}
+    void Present(const std::uint8_t*, int, int, int, int, int) override { }
 };
 
 // A smooth gradient for the background.
-std::shared_ptr<CSurface> MakeBackground() {
+std::shared_ptr<CSurface> MakeBackground()
+{
     auto surface = std::make_shared<CSurface>();
     surface->Init(kWidth, kHeight, ISurface::PIXEL_BITS_24, 0);
     for (int y = 0; y < kHeight; ++y) {
@@ -60,7 +61,8 @@ std::shared_ptr<CSurface> MakeBackground() {
 
 // A character-like figure: an opaque body with a soft edge on a
 // transparent field, covering about half of the box.
-std::shared_ptr<CSurface> MakeSprite(int seed) {
+std::shared_ptr<CSurface> MakeSprite(int seed)
+{
     auto surface = std::make_shared<CSurface>();
     surface->Init(kSpriteWidth, kSpriteHeight, ISurface::PIXEL_BITS_32, 0);
     for (int y = 0; y < kSpriteHeight; ++y) {
@@ -80,7 +82,8 @@ std::shared_ptr<CSurface> MakeSprite(int seed) {
 }
 
 // A message window: nearly opaque with a transparent rounded border.
-std::shared_ptr<CSurface> MakeWindow() {
+std::shared_ptr<CSurface> MakeWindow()
+{
     auto surface = std::make_shared<CSurface>();
     surface->Init(kWindowWidth, kWindowHeight, ISurface::PIXEL_BITS_32, 0);
     for (int y = 0; y < kWindowHeight; ++y) {
@@ -102,8 +105,9 @@ struct CFrame {
     std::shared_ptr<ILayer> turned;
 };
 
-std::shared_ptr<CProgressiveLayerSet> AddLayer(CGraphicContext& context, const char* id,
-                                               std::shared_ptr<ISurface> surface, int left, int top, int alpha) {
+std::shared_ptr<CProgressiveLayerSet> AddLayer(
+    CGraphicContext& context, const char* id, std::shared_ptr<ISurface> surface, int left, int top, int alpha)
+{
     std::shared_ptr<ILayer> layer = context.GetLayerFactory().Create();
     layer->SetSurface(std::move(surface));
     layer->SetLeft(left);
@@ -114,7 +118,8 @@ std::shared_ptr<CProgressiveLayerSet> AddLayer(CGraphicContext& context, const c
     return node;
 }
 
-std::unique_ptr<CFrame> MakeFrame(bool transformed) {
+std::unique_ptr<CFrame> MakeFrame(bool transformed)
+{
     auto frame = std::make_unique<CFrame>();
     CGraphicContext::CSettings settings;
     settings.width = kWidth;
@@ -141,7 +146,8 @@ std::unique_ptr<CFrame> MakeFrame(bool transformed) {
     return frame;
 }
 
-void RenderFrame(benchmark::State& state, bool transformed, KernelSet kernels) {
+void RenderFrame(benchmark::State& state, bool transformed, KernelSet kernels)
+{
     const KernelSet previous = GetKernelSet();
     SelectKernelSet(kernels);
     auto frame = MakeFrame(transformed);
@@ -152,13 +158,26 @@ void RenderFrame(benchmark::State& state, bool transformed, KernelSet kernels) {
     SelectKernelSet(previous);
 }
 
-void BM_RenderFrame(benchmark::State& state) { RenderFrame(state, false, KernelSet::Simd); }
-void BM_RenderFrameTransformed(benchmark::State& state) { RenderFrame(state, true, KernelSet::Simd); }
-void BM_RenderFrameScalar(benchmark::State& state) { RenderFrame(state, false, KernelSet::Reference); }
-void BM_RenderFrameTransformedScalar(benchmark::State& state) { RenderFrame(state, true, KernelSet::Reference); }
+void BM_RenderFrame(benchmark::State& state)
+{
+    RenderFrame(state, false, KernelSet::Simd);
+}
+void BM_RenderFrameTransformed(benchmark::State& state)
+{
+    RenderFrame(state, true, KernelSet::Simd);
+}
+void BM_RenderFrameScalar(benchmark::State& state)
+{
+    RenderFrame(state, false, KernelSet::Reference);
+}
+void BM_RenderFrameTransformedScalar(benchmark::State& state)
+{
+    RenderFrame(state, true, KernelSet::Reference);
+}
 
 // pixman wants premultiplied alpha; the bytes are otherwise the same.
-pixman_image_t* ToPixman(ISurface& surface, bool alpha, std::vector<std::uint32_t>& storage) {
+pixman_image_t* ToPixman(ISurface& surface, bool alpha, std::vector<std::uint32_t>& storage)
+{
     const int width = surface.GetWidth();
     const int height = surface.GetHeight();
     storage.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
@@ -168,15 +187,15 @@ pixman_image_t* ToPixman(ISurface& surface, bool alpha, std::vector<std::uint32_
             const std::uint32_t a = alpha ? row[x * 4 + 3] : 255;
             const auto premultiply = [a](std::uint32_t c) { return (c * a + 127) / 255; };
             storage[static_cast<std::size_t>(y * width + x)] = (a << 24) | (premultiply(row[x * 4 + 2]) << 16) |
-                                                                (premultiply(row[x * 4 + 1]) << 8) |
-                                                                premultiply(row[x * 4 + 0]);
+                (premultiply(row[x * 4 + 1]) << 8) | premultiply(row[x * 4 + 0]);
         }
     }
-    return pixman_image_create_bits(alpha ? PIXMAN_a8r8g8b8 : PIXMAN_x8r8g8b8, width, height, storage.data(),
-                                    width * 4);
+    return pixman_image_create_bits(
+        alpha ? PIXMAN_a8r8g8b8 : PIXMAN_x8r8g8b8, width, height, storage.data(), width * 4);
 }
 
-void PixmanFrame(benchmark::State& state, bool transformed) {
+void PixmanFrame(benchmark::State& state, bool transformed)
+{
     auto background = MakeBackground();
     std::vector<std::uint32_t> backgroundBits;
     pixman_image_t* bg = ToPixman(*background, false, backgroundBits);
@@ -210,14 +229,14 @@ void PixmanFrame(benchmark::State& state, bool transformed) {
         turned = pixman_image_create_bits(PIXMAN_a8r8g8b8, tw, th, turnedBits.data(), tw * 4);
         pixman_transform_t transform;
         pixman_transform_init_identity(&transform);
-        pixman_transform_translate(&transform, nullptr, pixman_double_to_fixed(-tw / 2.0),
-                                   pixman_double_to_fixed(-th / 2.0));
-        pixman_transform_rotate(&transform, nullptr, pixman_double_to_fixed(std::cos(-angle)),
-                                pixman_double_to_fixed(std::sin(-angle)));
-        pixman_transform_scale(&transform, nullptr, pixman_double_to_fixed(1.0 / scale),
-                               pixman_double_to_fixed(1.0 / scale));
+        pixman_transform_translate(
+            &transform, nullptr, pixman_double_to_fixed(-tw / 2.0), pixman_double_to_fixed(-th / 2.0));
+        pixman_transform_rotate(
+            &transform, nullptr, pixman_double_to_fixed(std::cos(-angle)), pixman_double_to_fixed(std::sin(-angle)));
+        pixman_transform_scale(
+            &transform, nullptr, pixman_double_to_fixed(1.0 / scale), pixman_double_to_fixed(1.0 / scale));
         pixman_transform_translate(&transform, nullptr, pixman_double_to_fixed(kSpriteWidth / 2.0),
-                                   pixman_double_to_fixed(kSpriteHeight / 2.0));
+            pixman_double_to_fixed(kSpriteHeight / 2.0));
         pixman_image_set_transform(sprites[1], &transform);
         pixman_image_set_filter(sprites[1], PIXMAN_FILTER_BILINEAR, nullptr, 0);
         pixman_image_composite32(PIXMAN_OP_SRC, sprites[1], nullptr, turned, 0, 0, 0, 0, 0, 0, tw, th);
@@ -231,15 +250,15 @@ void PixmanFrame(benchmark::State& state, bool transformed) {
             if (transformed && i == 1) {
                 const int tw = pixman_image_get_width(turned);
                 const int th = pixman_image_get_height(turned);
-                pixman_image_composite32(PIXMAN_OP_OVER, turned, nullptr, screen, 0, 0, 0, 0, turnedLeft, turnedTop,
-                                         tw, th);
+                pixman_image_composite32(
+                    PIXMAN_OP_OVER, turned, nullptr, screen, 0, 0, 0, 0, turnedLeft, turnedTop, tw, th);
             } else {
                 pixman_image_composite32(PIXMAN_OP_OVER, sprites[i], nullptr, screen, 0, 0, 0, 0, kSpriteLefts[i], 0,
-                                         kSpriteWidth, kSpriteHeight);
+                    kSpriteWidth, kSpriteHeight);
             }
         }
         pixman_image_composite32(PIXMAN_OP_OVER, windowImage, mask, screen, 0, 0, 0, 0, kWindowLeft, kWindowTop,
-                                 kWindowWidth, kWindowHeight);
+            kWindowWidth, kWindowHeight);
         benchmark::ClobberMemory();
     }
     for (pixman_image_t* image : {bg, sprites[0], sprites[1], sprites[2], windowImage, mask, screen}) {
@@ -250,8 +269,14 @@ void PixmanFrame(benchmark::State& state, bool transformed) {
     }
 }
 
-void BM_PixmanFrame(benchmark::State& state) { PixmanFrame(state, false); }
-void BM_PixmanFrameTransformed(benchmark::State& state) { PixmanFrame(state, true); }
+void BM_PixmanFrame(benchmark::State& state)
+{
+    PixmanFrame(state, false);
+}
+void BM_PixmanFrameTransformed(benchmark::State& state)
+{
+    PixmanFrame(state, true);
+}
 
 BENCHMARK(BM_RenderFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PixmanFrame)->Unit(benchmark::kMillisecond);

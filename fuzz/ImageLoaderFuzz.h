@@ -21,14 +21,18 @@ namespace navarel::fuzz {
 class CMemoryFile : public CFile {
 public:
     CMemoryFile(std::string name, const std::uint8_t* data, std::size_t size)
-        : m_name(std::move(name)), m_data(data), m_size(size) {}
+        : m_name(std::move(name)), m_data(data), m_size(size)
+    {
+    }
 
-    bool Open(std::string_view path) override {
+    bool Open(std::string_view path) override
+    {
         m_open = path == m_name;
         m_position = 0;
         return !m_open;
     }
-    std::size_t Read(void* buffer, std::size_t count) override {
+    std::size_t Read(void* buffer, std::size_t count) override
+    {
         if (!m_open || m_position >= m_size) {
             return 0;
         }
@@ -37,10 +41,11 @@ public:
         m_position += n;
         return n;
     }
-    int Seek(std::int64_t offset, SeekOrigin origin) override {
-        const std::int64_t base = origin == SeekOrigin::Begin     ? 0
-                                  : origin == SeekOrigin::Current ? static_cast<std::int64_t>(m_position)
-                                                                           : static_cast<std::int64_t>(m_size);
+    int Seek(std::int64_t offset, SeekOrigin origin) override
+    {
+        const std::int64_t base = origin == SeekOrigin::Begin ? 0
+            : origin == SeekOrigin::Current                   ? static_cast<std::int64_t>(m_position)
+                                                              : static_cast<std::int64_t>(m_size);
         if (!m_open || base + offset < 0) {
             return -1;
         }
@@ -49,7 +54,8 @@ public:
     }
     std::int64_t Tell() override { return m_open ? static_cast<std::int64_t>(m_position) : -1; }
     std::int64_t Size() override { return m_open ? static_cast<std::int64_t>(m_size) : -1; }
-    int Close() override {
+    int Close() override
+    {
         m_open = false;
         return 0;
     }
@@ -65,10 +71,10 @@ private:
 class CMemoryFileFactory : public CFileFactory {
 public:
     CMemoryFileFactory(std::string name, const std::uint8_t* data, std::size_t size)
-        : m_name(std::move(name)), m_data(data), m_size(size) {}
-    std::unique_ptr<CFile> Create() const override {
-        return std::make_unique<CMemoryFile>(m_name, m_data, m_size);
+        : m_name(std::move(name)), m_data(data), m_size(size)
+    {
     }
+    std::unique_ptr<CFile> Create() const override { return std::make_unique<CMemoryFile>(m_name, m_data, m_size); }
 
 private:
     std::string m_name;
@@ -78,7 +84,8 @@ private:
 
 // Loads the bytes as the game file name through the loader registry with
 // the PNG and JPEG loaders registered, and reads every decoded byte.
-inline void FuzzImageLoad(const char* name, const std::uint8_t* data, std::size_t size) {
+inline void FuzzImageLoad(const char* name, const std::uint8_t* data, std::size_t size)
+{
     CGraphicLoaders loaders(std::make_shared<CMemoryFileFactory>(name, data, size));
     loaders.AddLoader(std::make_unique<CPng>());
     loaders.AddLoader(std::make_unique<CJpg>());

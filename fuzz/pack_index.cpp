@@ -12,8 +12,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     // One scratch file per fuzzing process, so parallel jobs do not collide.
-    static const std::string path =
-        (std::filesystem::temp_directory_path() / ("navarel-fuzz-pack-" + std::to_string(std::random_device()()) + ".pfs")).string();
+    static const std::string path = (std::filesystem::temp_directory_path() /
+        ("navarel-fuzz-pack-" + std::to_string(std::random_device()()) + ".pfs"))
+                                        .string();
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (!file)
         return 0;
@@ -31,8 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             navarel::CPackFile::SetDefaultArchivePath(path);
             if (header && !entry.Open(names[i])) {
                 entry.Seek(static_cast<std::int64_t>(i), navarel::SeekOrigin::Current);
-                while (entry.Read(buffer, sizeof buffer) > 0) {
-                }
+                while (entry.Read(buffer, sizeof buffer) > 0) { }
             }
         }
     }

@@ -3,7 +3,8 @@
 // the same open file, then the completed names (which do not exist here).
 #include "ImageLoaderFuzz.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
     navarel::fuzz::FuzzImageLoad("fuzz.png", data, size);
     return 0;
 }

@@ -17,13 +17,12 @@ namespace {
 std::shared_ptr<const navarel::CIni> MakeTagSettings(navarel::Charset charset)
 {
     auto settings = std::make_shared<navarel::CIni>(charset);
-    settings->Parse(
-        "[chara]\n0=name\n1=face\n2=pos\n"
-        "[se]\n0=file\n"
-        "[lua]\n0=file\n"
-        "[&autoinsert]\n0=target\n1=command\n"
-        "[&scpsupport]\n0=mode\n1=char\n2=command\n"
-        "[&linetag]\n0=allow\n1=prefix\n");
+    settings->Parse("[chara]\n0=name\n1=face\n2=pos\n"
+                    "[se]\n0=file\n"
+                    "[lua]\n0=file\n"
+                    "[&autoinsert]\n0=target\n1=command\n"
+                    "[&scpsupport]\n0=mode\n1=char\n2=command\n"
+                    "[&linetag]\n0=allow\n1=prefix\n");
     return settings;
 }
 
@@ -46,7 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         MakeTagSettings(navarel::Charset::EucJp),
         MakeTagSettings(navarel::Charset::Utf8),
     };
-    for (const navarel::Charset charset : {navarel::Charset::ShiftJis, navarel::Charset::EucJp, navarel::Charset::Utf8}) {
+    for (const navarel::Charset charset :
+        {navarel::Charset::ShiftJis, navarel::Charset::EucJp, navarel::Charset::Utf8}) {
         navarel::CNavarelParser parser(tagSettings[static_cast<int>(charset)]);
         parser.Init(text, charset);
         parser.Parse();

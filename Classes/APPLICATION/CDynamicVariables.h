@@ -17,7 +17,7 @@ namespace navarel {
 // name were absent.
 class CDynamicVariables {
 public:
-    CDynamicVariables() : m_values(11) {}
+    CDynamicVariables() : m_values(11) { }
     virtual ~CDynamicVariables() = default;
 
     // The process's registry, created on first access.
@@ -36,8 +36,7 @@ public:
     bool TryGetString(std::string_view name, std::string& out) const;
     // The value of a name set with any other type, or null when the name is
     // absent or holds something else.
-    template <class T>
-    const T* GetAny(std::string_view name) const
+    template <class T> const T* GetAny(std::string_view name) const
     {
         const Value* value = Find(name);
         const std::any* any = value ? std::get_if<std::any>(value) : nullptr;

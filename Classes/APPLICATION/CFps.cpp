@@ -28,7 +28,7 @@ void CFps::Wait()
         Resynchronise(now);
         return;
     }
-    const std::int64_t remaining = std::int64_t{m_period} - std::int64_t{elapsed} + m_carry;
+    const std::int64_t remaining = std::int64_t {m_period} - std::int64_t {elapsed} + m_carry;
     if (remaining < -TicksPerSecond) {
         // Behind by more than a second in total: start a new schedule rather
         // than run frames without rendering until it is caught up.
@@ -43,7 +43,7 @@ void CFps::Wait()
     }
     m_timer.Sleep(static_cast<std::uint32_t>(remaining));
     const std::uint32_t afterSleep = ReadTicks();
-    const std::int64_t carry = remaining - std::int64_t{afterSleep - now};
+    const std::int64_t carry = remaining - std::int64_t {afterSleep - now};
     if (carry < -TicksPerSecond || carry > TicksPerSecond) {
         // The sleep overran (or the clock stood still) by more than a second.
         Resynchronise(afterSleep);

@@ -26,9 +26,10 @@ std::optional<std::uint32_t> ReadNumber(std::string_view text, std::uint32_t min
 
 std::span<const CFrontEndOptions::COption> CFrontEndOptions::GetOptionTable()
 {
-    static const std::array options{
-        COption{"game", OptionValue::Required, "--game=DIR  the game folder (default: the program's folder when it "
-                                               "holds system.ini, main.iet or root.pfs, else the current folder)",
+    static const std::array options {
+        COption {"game", OptionValue::Required,
+            "--game=DIR  the game folder (default: the program's folder when it "
+            "holds system.ini, main.iet or root.pfs, else the current folder)",
             [](CFrontEndOptions& target, const std::string& value, std::string& error) {
                 if (value.empty()) {
                     error = "--game needs a folder: --game=DIR";
@@ -37,26 +38,27 @@ std::span<const CFrontEndOptions::COption> CFrontEndOptions::GetOptionTable()
                 target.m_gameFolder = value;
                 return false;
             }},
-        COption{"headless", OptionValue::None,
+        COption {"headless", OptionValue::None,
             "--headless  run without a display: virtual clock, one frame period per frame, no sleeping",
             [](CFrontEndOptions& target, const std::string&, std::string&) {
                 target.m_headless = true;
                 return false;
             }},
-        COption{"desktop", OptionValue::Required, "--desktop=WxH  the desktop size of a headless run (1920x1080)",
+        COption {"desktop", OptionValue::Required, "--desktop=WxH  the desktop size of a headless run (1920x1080)",
             [](CFrontEndOptions& target, const std::string& value, std::string& error) {
                 const std::size_t by = value.find('x');
                 const auto width = ReadNumber(std::string_view(value).substr(0, by), 1, 65535);
-                const auto height =
-                    by == std::string::npos ? std::nullopt : ReadNumber(std::string_view(value).substr(by + 1), 1, 65535);
+                const auto height = by == std::string::npos
+                    ? std::nullopt
+                    : ReadNumber(std::string_view(value).substr(by + 1), 1, 65535);
                 if (!width || !height) {
                     error = "--desktop needs a size such as --desktop=1280x720, not \"" + value + "\"";
                     return true;
                 }
-                target.m_desktop = platform::CIntSize{static_cast<int>(*width), static_cast<int>(*height)};
+                target.m_desktop = platform::CIntSize {static_cast<int>(*width), static_cast<int>(*height)};
                 return false;
             }},
-        COption{"frames", OptionValue::Required, "--frames=N  end the run after N frames, as closing the window does",
+        COption {"frames", OptionValue::Required, "--frames=N  end the run after N frames, as closing the window does",
             [](CFrontEndOptions& target, const std::string& value, std::string& error) {
                 target.m_frameLimit = ReadNumber(value, 0, std::numeric_limits<std::uint32_t>::max() - 1);
                 if (!target.m_frameLimit) {
@@ -65,7 +67,7 @@ std::span<const CFrontEndOptions::COption> CFrontEndOptions::GetOptionTable()
                 }
                 return false;
             }},
-        COption{"input", OptionValue::Required,
+        COption {"input", OptionValue::Required,
             "--input=FILE  scripted input, one \"FRAME EVENT ARGS\" a line (down, up, press KEY; move X Y; "
             "wheel N; text TEXT; close)",
             [](CFrontEndOptions& target, const std::string& value, std::string& error) {
@@ -76,21 +78,22 @@ std::span<const CFrontEndOptions::COption> CFrontEndOptions::GetOptionTable()
                 target.m_inputFile = value;
                 return false;
             }},
-        COption{"screenshot", OptionValue::Required,
+        COption {"screenshot", OptionValue::Required,
             "--screenshot=FRAME:FILE.png  write the window's pixels after that frame's drawing (repeatable)",
             [](CFrontEndOptions& target, const std::string& value, std::string& error) {
                 const std::size_t colon = value.find(':');
-                const auto frame = colon == std::string::npos
-                    ? std::nullopt
-                    : ReadNumber(std::string_view(value).substr(0, colon), 1, std::numeric_limits<std::uint32_t>::max());
+                const auto frame = colon == std::string::npos ? std::nullopt
+                                                              : ReadNumber(std::string_view(value).substr(0, colon), 1,
+                                                                    std::numeric_limits<std::uint32_t>::max());
                 if (!frame || colon + 1 == value.size()) {
-                    error = "--screenshot needs a frame and a file such as --screenshot=60:title.png, not \"" + value + "\"";
+                    error = "--screenshot needs a frame and a file such as --screenshot=60:title.png, not \"" + value +
+                        "\"";
                     return true;
                 }
                 // The program works in the game folder; a relative file is
                 // meant relative to where the program was started.
                 target.m_screenshots.push_back(
-                    CScreenshotRequest{*frame, std::filesystem::absolute(value.substr(colon + 1)).string()});
+                    CScreenshotRequest {*frame, std::filesystem::absolute(value.substr(colon + 1)).string()});
                 return false;
             }},
     };

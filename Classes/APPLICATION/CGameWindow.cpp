@@ -22,8 +22,8 @@ bool CGameWindow::CreateFitting(int x, int y, int width, int height, int icon, s
     if (failure != CreateFailure::LargerThanDesktop)
         return failure != CreateFailure::None;
     // Create recorded the desktop and the frame of the style.
-    const CWindowPlacement fitted = FitToDesktop(width, height, {GetDesktopWidth(), GetDesktopHeight()},
-        {GetFrameWidth(), GetFrameHeight()});
+    const CWindowPlacement fitted =
+        FitToDesktop(width, height, {GetDesktopWidth(), GetDesktopHeight()}, {GetFrameWidth(), GetFrameHeight()});
     if (fitted.width <= 0 || fitted.height <= 0)
         return true;
     return Create(fitted.x, fitted.y, fitted.width, fitted.height, icon, className, title, style, showCommand, parent);

@@ -37,7 +37,7 @@ int ParseLeadingInteger(std::string_view text)
         ++position;
     }
     std::int64_t magnitude = 0;
-    constexpr std::int64_t limit = std::int64_t{std::numeric_limits<int>::max()} + 1;
+    constexpr std::int64_t limit = std::int64_t {std::numeric_limits<int>::max()} + 1;
     for (; position < text.size() && text[position] >= '0' && text[position] <= '9'; ++position) {
         magnitude = magnitude * 10 + (text[position] - '0');
         if (magnitude > limit)

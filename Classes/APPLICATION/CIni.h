@@ -16,7 +16,7 @@ public:
     using CEntries = std::map<std::string, std::string, std::less<>>;
     using CSections = std::map<std::string, CEntries, std::less<>>;
 
-    explicit CIni(Charset charset = Charset::ShiftJis) : m_charset(charset) {}
+    explicit CIni(Charset charset = Charset::ShiftJis) : m_charset(charset) { }
     virtual ~CIni() = default;
 
     const CSections& GetSections() const { return m_sections; }

@@ -29,7 +29,9 @@ bool IsWheelCode(int key)
 
 }  // namespace
 
-CInput::CInput(platform::IInputDevice& device) : m_device(device) {}
+CInput::CInput(platform::IInputDevice& device) : m_device(device)
+{
+}
 
 CInput& CInput::CreateInstance(platform::IInputDevice& device)
 {

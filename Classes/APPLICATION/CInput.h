@@ -85,8 +85,8 @@ private:
     bool Answer(int key, bool answer);
 
     platform::IInputDevice& m_device;
-    std::array<KeyState, platform::vk::Count> m_states{};
-    std::array<std::uint32_t, platform::vk::Count> m_pressTimes{};
+    std::array<KeyState, platform::vk::Count> m_states {};
+    std::array<std::uint32_t, platform::vk::Count> m_pressTimes {};
     bool m_cursorFresh = false;
     platform::CIntPoint m_cursor;
     platform::CIntPoint m_clientCursor;

@@ -43,15 +43,9 @@ std::vector<int> CKeyConfig::GetKeys(std::int32_t role) const
 void CKeyConfig::Bind(std::int32_t role, int key)
 {
     switch (key) {
-    case platform::vk::WheelUp:
-        m_wheelUp[role] = true;
-        return;
-    case platform::vk::WheelDown:
-        m_wheelDown[role] = true;
-        return;
-    default:
-        m_keys[role].insert(key);
-        return;
+    case platform::vk::WheelUp: m_wheelUp[role] = true; return;
+    case platform::vk::WheelDown: m_wheelDown[role] = true; return;
+    default: m_keys[role].insert(key); return;
     }
 }
 

@@ -16,7 +16,7 @@ class CInput;
 // is. Binding the wheel codes 136 and 137 sets the role's wheel flags.
 class CKeyConfig {
 public:
-    explicit CKeyConfig(CInput& input) : m_input(input) {}
+    explicit CKeyConfig(CInput& input) : m_input(input) { }
     virtual ~CKeyConfig() = default;
 
     // The role's keys in ascending order, the wheel codes included.

@@ -25,8 +25,7 @@ constexpr int WheelNotch = 120;
 }  // namespace
 
 CMainWindow::CMainWindow(platform::IPlatform& platform, CTimer& timer)
-    : CGameApplication(platform, timer, FramesPerSecond)
-    , CGameWindow(platform)
+    : CGameApplication(platform, timer, FramesPerSecond), CGameWindow(platform)
 {
 }
 
@@ -54,7 +53,8 @@ bool CMainWindow::CreateFitting(int x, int y, int width, int height, int icon, s
         const int requestedWidth = width == 0 ? GetDesktopWidth() : width;
         const int requestedHeight = height == 0 ? GetDesktopHeight() : height;
         if (GetWidth() != requestedWidth || GetHeight() != requestedHeight) {
-            CGameWindow::GetPlatform().ShowMessageBox(GetHandle(), DesktopTooSmallMessage, "", platform::MessageBoxIcon::None);
+            CGameWindow::GetPlatform().ShowMessageBox(
+                GetHandle(), DesktopTooSmallMessage, "", platform::MessageBoxIcon::None);
             return true;
         }
         // The software back end draws at the game's size only: no sizing
@@ -96,9 +96,7 @@ bool CMainWindow::WindowProc(platform::CWindowMessage& message)
         else if (m_engine && message.m_size == platform::SizeKind::Maximised)
             ToggleFullScreenIfAccelerated();
         return false;
-    case WindowMessage::Close:
-        Close();
-        return false;
+    case WindowMessage::Close: Close(); return false;
     case WindowMessage::KeyDown:
     case WindowMessage::LeftButtonDown:
     case WindowMessage::RightButtonDown:
@@ -131,8 +129,7 @@ bool CMainWindow::WindowProc(platform::CWindowMessage& message)
             m_input->AddWheel(CInput::WheelDirection::Down);
         return false;
     case WindowMessage::Sizing:
-    case WindowMessage::Text:
-        return true;
+    case WindowMessage::Text: return true;
     }
     return true;
 }

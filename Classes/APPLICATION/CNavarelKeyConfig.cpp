@@ -10,27 +10,26 @@ namespace {
 
 constexpr std::int32_t KeysField = 1;
 
-
 }  // namespace
 
 std::span<const CNavarelKeyConfig::CDefaultBinding> CNavarelKeyConfig::GetDefaultBindings()
 {
-    static constexpr std::array bindings{
-        CDefaultBinding{0, "1,137,13"},
-        CDefaultBinding{1, "2,27"},
-        CDefaultBinding{2, "2,27,8"},
-        CDefaultBinding{3, "32,8"},
-        CDefaultBinding{4, "1,137,13,2,27,8,32,136,38,40,65,16,17"},
-        CDefaultBinding{5, "136,38"},
-        CDefaultBinding{6, "2,27,8"},
-        CDefaultBinding{7, "136,38"},
-        CDefaultBinding{8, "137,40"},
-        CDefaultBinding{9, "65"},
-        CDefaultBinding{10, "1,137,13,2,27,8,32,136,38,40,65,16,17"},
-        CDefaultBinding{11, "2,27,8,32,136,38,65,16,17"},
-        CDefaultBinding{12, "16"},
-        CDefaultBinding{13, "1,137,13,2,27,8,32,136,38,40,65,16,17"},
-        CDefaultBinding{14, "17"},
+    static constexpr std::array bindings {
+        CDefaultBinding {0, "1,137,13"},
+        CDefaultBinding {1, "2,27"},
+        CDefaultBinding {2, "2,27,8"},
+        CDefaultBinding {3, "32,8"},
+        CDefaultBinding {4, "1,137,13,2,27,8,32,136,38,40,65,16,17"},
+        CDefaultBinding {5, "136,38"},
+        CDefaultBinding {6, "2,27,8"},
+        CDefaultBinding {7, "136,38"},
+        CDefaultBinding {8, "137,40"},
+        CDefaultBinding {9, "65"},
+        CDefaultBinding {10, "1,137,13,2,27,8,32,136,38,40,65,16,17"},
+        CDefaultBinding {11, "2,27,8,32,136,38,65,16,17"},
+        CDefaultBinding {12, "16"},
+        CDefaultBinding {13, "1,137,13,2,27,8,32,136,38,40,65,16,17"},
+        CDefaultBinding {14, "17"},
     };
     return bindings;
 }

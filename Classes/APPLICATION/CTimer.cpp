@@ -10,7 +10,7 @@ namespace {
 
 class CSystemTimeSource : public ITimeSource {
 public:
-    std::uint64_t GetTicks() const override { return std::uint64_t{platform::GetMonotonicMilliseconds()} << 10; }
+    std::uint64_t GetTicks() const override { return std::uint64_t {platform::GetMonotonicMilliseconds()} << 10; }
     void Sleep(std::uint32_t ticks) override { platform::SleepMilliseconds(ticks >> 10); }
 };
 
@@ -22,7 +22,9 @@ std::unique_ptr<CTimer>& Instance()
 
 }  // namespace
 
-CTimer::CTimer() : m_source(std::make_unique<CSystemTimeSource>()) {}
+CTimer::CTimer() : m_source(std::make_unique<CSystemTimeSource>())
+{
+}
 
 CTimer::CTimer(std::unique_ptr<ITimeSource> source) : m_source(std::move(source))
 {

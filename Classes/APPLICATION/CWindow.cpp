@@ -30,7 +30,9 @@ std::set<std::string, std::less<>>& RegisteredClasses()
 
 }  // namespace
 
-CWindow::CWindow(platform::IPlatform& platform) : m_platform(platform) {}
+CWindow::CWindow(platform::IPlatform& platform) : m_platform(platform)
+{
+}
 
 CWindow::~CWindow()
 {
@@ -43,8 +45,8 @@ CWindow* CWindow::GetMainWindow()
     return windows.empty() ? nullptr : windows.front();
 }
 
-bool CWindow::Create(int x, int y, int width, int height, int icon, std::string_view className,
-    std::string_view title, std::uint32_t style, int showCommand, CWindow* parent)
+bool CWindow::Create(int x, int y, int width, int height, int icon, std::string_view className, std::string_view title,
+    std::uint32_t style, int showCommand, CWindow* parent)
 {
     return CreateWindow(x, y, width, height, icon, className, title, style, showCommand, parent) != CreateFailure::None;
 }
@@ -95,7 +97,7 @@ CWindow::CreateFailure CWindow::CreateWindow(int x, int y, int width, int height
 
     std::string error;
     m_handle = m_platform.CreateWindow(
-        platform::CWindowParameters{{x, y, x + outerWidth, y + outerHeight}, m_style, title}, error);
+        platform::CWindowParameters {{x, y, x + outerWidth, y + outerHeight}, m_style, title}, error);
     if (!m_handle) {
         Destroy();
         return CreateFailure::System;
@@ -202,8 +204,7 @@ void CWindow::DefaultWindowProc(const platform::CWindowMessage& message)
         if (message.m_key == platform::vk::F4)
             PostMessage(platform::CWindowMessage::Of(platform::WindowMessage::Close));
         return;
-    default:
-        return;
+    default: return;
     }
 }
 

@@ -77,7 +77,8 @@ std::string JoinCommandLine(const std::vector<std::string>& arguments)
         // An argument holding both kinds of quote and a space cannot be
         // written so that it parses back whole; it is cut at its first
         // double quote.
-        const char quote = argument.find('"') != std::string::npos && argument.find('\'') == std::string::npos ? '\'' : '"';
+        const char quote =
+            argument.find('"') != std::string::npos && argument.find('\'') == std::string::npos ? '\'' : '"';
         text += quote;
         text += argument;
         text += quote;

@@ -33,12 +33,9 @@ constexpr int ShowNormal = 1;
 std::uint32_t WindowStyleFor(WindowFrame frame)
 {
     switch (frame) {
-    case WindowFrame::Frameless:
-        return platform::style::Popup;
-    case WindowFrame::Resizable:
-        return platform::style::ResizableFrame;
-    case WindowFrame::Fixed:
-        return platform::style::FixedFrame;
+    case WindowFrame::Frameless: return platform::style::Popup;
+    case WindowFrame::Resizable: return platform::style::ResizableFrame;
+    case WindowFrame::Fixed: return platform::style::FixedFrame;
     }
     return platform::style::FixedFrame;
 }
@@ -83,7 +80,8 @@ int Run(const std::vector<std::string>& arguments)
         std::fprintf(stderr, "navarel: %s\n", error.c_str());
         return 1;
     }
-    const std::unique_ptr<platform::IPlatform> platform = platform::CreatePlatform(options.GetPlatformSettings(), error);
+    const std::unique_ptr<platform::IPlatform> platform =
+        platform::CreatePlatform(options.GetPlatformSettings(), error);
     if (!platform) {
         std::fprintf(stderr, "navarel: %s\n", error.c_str());
         return 1;
@@ -108,13 +106,12 @@ int Run(const std::vector<std::string>& arguments)
 
     const CArgumentMap* commandLine = variables.GetAny<CArgumentMap>("ApplicationArguments");
     switch (DecideScreenSaverAction(variables.GetBool("ini.ScreenSaver"), *commandLine)) {
-    case ScreenSaverAction::EndAtOnce:
-        return 0;
+    case ScreenSaverAction::EndAtOnce: return 0;
     case ScreenSaverAction::ShowSettings:
-        platform->ShowMessageBox(nullptr, variables.GetString("ini.ScreenSaverTitle"), "", platform::MessageBoxIcon::None);
+        platform->ShowMessageBox(
+            nullptr, variables.GetString("ini.ScreenSaverTitle"), "", platform::MessageBoxIcon::None);
         return 0;
-    case ScreenSaverAction::Run:
-        break;
+    case ScreenSaverAction::Run: break;
     }
     // A save folder that cannot be made shows when saving; start-up goes on.
     PrepareSaveFolder(variables);

@@ -7,7 +7,7 @@ namespace navarel {
 std::string GetSpecialFolderPath(int csidl)
 {
     switch (csidl) {
-    case 0:   // desktop
+    case 0:  // desktop
     case 16:  // desktop directory
         return platform::GetUserFolder(platform::UserFolder::Desktop);
     case 5:  // personal documents
@@ -16,8 +16,7 @@ std::string GetSpecialFolderPath(int csidl)
     case 28:  // local application data
     case 35:  // common application data
         return platform::GetUserFolder(platform::UserFolder::ApplicationData);
-    default:
-        return {};
+    default: return {};
     }
 }
 

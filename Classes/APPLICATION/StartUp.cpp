@@ -52,8 +52,8 @@ void PublishApplicationArguments(const std::string& commandLine, CDynamicVariabl
     variables.Set("ApplicationArguments", std::any(ParseCommandLine(commandLine)));
 }
 
-std::string ChooseGameFolder(const std::optional<std::string>& requested, const std::string& programPath,
-    const std::string& currentDirectory)
+std::string ChooseGameFolder(
+    const std::optional<std::string>& requested, const std::string& programPath, const std::string& currentDirectory)
 {
     if (requested) {
         std::filesystem::path folder(*requested);

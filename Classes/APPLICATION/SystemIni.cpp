@@ -13,25 +13,25 @@ namespace {
 
 using Type = CSystemIniKey::Type;
 
-constexpr std::array SystemIniKeys{
-    CSystemIniKey{"WIDTH", "ini.Width", Type::Int, 800, ""},
-    CSystemIniKey{"HEIGHT", "ini.Height", Type::Int, 600, ""},
-    CSystemIniKey{"SIDECUT", "ini.SideCut", Type::Bool, 0, ""},
-    CSystemIniKey{"SIDE_PICTURE", "ini.SidePicture", Type::Text, 0, ""},
-    CSystemIniKey{"SURFACE_CACHE_SIZE", "ini.SurfaceCacheSize", Type::Int, 0, ""},
-    CSystemIniKey{"BOOT", "ini.Boot", Type::Text, 0, "main.iet"},
-    CSystemIniKey{"CHARSET", "ini.Charset", Type::Text, 0, "Shift_JIS"},
-    CSystemIniKey{"DEBUG_MODE", "ini.DebugMode", Type::Int, 0, ""},
-    CSystemIniKey{"DEBUG_LEVEL", "ini.DebugLevel", Type::Int, 0, ""},
-    CSystemIniKey{"DEBUG_SERVER", "ini.DebugServer", Type::Int, 0, ""},
-    CSystemIniKey{"SCREEN_SAVER", "ini.ScreenSaver", Type::Bool, 0, ""},
-    CSystemIniKey{"SCREEN_SAVER_TITLE", "ini.ScreenSaverTitle", Type::Text, 0, ""},
-    CSystemIniKey{"SAVEPATH", "ini.SavePath", Type::Text, 0, ""},
-    CSystemIniKey{"SAVEPATH_CSIDL", "ini.SavePathCSIDL", Type::Int, -1, ""},
-    CSystemIniKey{"FRAMELESS", "ini.Frameless", Type::Bool, 0, ""},
-    CSystemIniKey{"RESIZABLE", "ini.Resizable", Type::Bool, 0, ""},
-    CSystemIniKey{"FIXED_ASPECT_RATIO", "ini.FixedAspectRatio", Type::Bool, 0, ""},
-    CSystemIniKey{"FORCE_SOFTWARE_RENDER", "ini.ForceSoftwareRender", Type::Bool, 0, ""},
+constexpr std::array SystemIniKeys {
+    CSystemIniKey {"WIDTH", "ini.Width", Type::Int, 800, ""},
+    CSystemIniKey {"HEIGHT", "ini.Height", Type::Int, 600, ""},
+    CSystemIniKey {"SIDECUT", "ini.SideCut", Type::Bool, 0, ""},
+    CSystemIniKey {"SIDE_PICTURE", "ini.SidePicture", Type::Text, 0, ""},
+    CSystemIniKey {"SURFACE_CACHE_SIZE", "ini.SurfaceCacheSize", Type::Int, 0, ""},
+    CSystemIniKey {"BOOT", "ini.Boot", Type::Text, 0, "main.iet"},
+    CSystemIniKey {"CHARSET", "ini.Charset", Type::Text, 0, "Shift_JIS"},
+    CSystemIniKey {"DEBUG_MODE", "ini.DebugMode", Type::Int, 0, ""},
+    CSystemIniKey {"DEBUG_LEVEL", "ini.DebugLevel", Type::Int, 0, ""},
+    CSystemIniKey {"DEBUG_SERVER", "ini.DebugServer", Type::Int, 0, ""},
+    CSystemIniKey {"SCREEN_SAVER", "ini.ScreenSaver", Type::Bool, 0, ""},
+    CSystemIniKey {"SCREEN_SAVER_TITLE", "ini.ScreenSaverTitle", Type::Text, 0, ""},
+    CSystemIniKey {"SAVEPATH", "ini.SavePath", Type::Text, 0, ""},
+    CSystemIniKey {"SAVEPATH_CSIDL", "ini.SavePathCSIDL", Type::Int, -1, ""},
+    CSystemIniKey {"FRAMELESS", "ini.Frameless", Type::Bool, 0, ""},
+    CSystemIniKey {"RESIZABLE", "ini.Resizable", Type::Bool, 0, ""},
+    CSystemIniKey {"FIXED_ASPECT_RATIO", "ini.FixedAspectRatio", Type::Bool, 0, ""},
+    CSystemIniKey {"FORCE_SOFTWARE_RENDER", "ini.ForceSoftwareRender", Type::Bool, 0, ""},
 };
 
 constexpr std::string_view Section = "WINDOWS";
@@ -66,15 +66,9 @@ bool LoadSystemIni(CDynamicVariables& variables)
 {
     for (const CSystemIniKey& key : SystemIniKeys) {
         switch (key.m_type) {
-        case Type::Int:
-            variables.Set(key.m_name, key.m_number);
-            break;
-        case Type::Bool:
-            variables.Set(key.m_name, key.m_number != 0);
-            break;
-        case Type::Text:
-            variables.Set(key.m_name, key.m_text);
-            break;
+        case Type::Int: variables.Set(key.m_name, key.m_number); break;
+        case Type::Bool: variables.Set(key.m_name, key.m_number != 0); break;
+        case Type::Text: variables.Set(key.m_name, key.m_text); break;
         }
     }
 
@@ -98,7 +92,7 @@ void ApplySystemIni(const CIni& ini, CDynamicVariables& variables)
     for (const CSystemIniKey& key : SystemIniKeys) {
         switch (key.m_type) {
         case Type::Int:
-            variables.Set(key.m_name, std::int32_t{ini.GetInt(Section, key.m_key, variables.GetInt(key.m_name))});
+            variables.Set(key.m_name, std::int32_t {ini.GetInt(Section, key.m_key, variables.GetInt(key.m_name))});
             break;
         case Type::Bool:
             variables.Set(key.m_name, ini.GetBool(Section, key.m_key, variables.GetBool(key.m_name)));

@@ -9,27 +9,37 @@ constexpr float kPi = 3.1415927410125732f;
 
 }  // namespace
 
-std::shared_ptr<IDisplayObject> CDisplayObject::Clone(bool copyValues) const {
+std::shared_ptr<IDisplayObject> CDisplayObject::Clone(bool copyValues) const
+{
     return copyValues ? std::make_shared<CDisplayObject>(*this) : std::make_shared<CDisplayObject>();
 }
 
-void CDisplayObject::Update(const CMatrix2D& parent, float parentAlpha) { Traverse(parent, parentAlpha, false); }
+void CDisplayObject::Update(const CMatrix2D& parent, float parentAlpha)
+{
+    Traverse(parent, parentAlpha, false);
+}
 
-void CDisplayObject::Render(const CMatrix2D& parent, float parentAlpha) { Traverse(parent, parentAlpha, true); }
+void CDisplayObject::Render(const CMatrix2D& parent, float parentAlpha)
+{
+    Traverse(parent, parentAlpha, true);
+}
 
-int CDisplayObject::GetPendingDirty() const {
+int CDisplayObject::GetPendingDirty() const
+{
     const bool drawn = m_xScale > 0 && m_yScale > 0 && m_alpha > 0 && m_visible;
     return drawn ? m_dirty : 0;
 }
 
-void CDisplayObject::SetLeft(int value) {
+void CDisplayObject::SetLeft(int value)
+{
     if (m_left != value) {
         m_left = value;
         MarkDirty(DIRTY_TRANSFORM);
     }
 }
 
-void CDisplayObject::SetTop(int value) {
+void CDisplayObject::SetTop(int value)
+{
     if (m_top != value) {
         m_top = value;
         MarkDirty(DIRTY_TRANSFORM);
@@ -37,37 +47,45 @@ void CDisplayObject::SetTop(int value) {
 }
 
 // Alpha and visibility are applied during the walk and mark nothing.
-void CDisplayObject::SetAlpha(int value) { m_alpha = value; }
+void CDisplayObject::SetAlpha(int value)
+{
+    m_alpha = value;
+}
 
-void CDisplayObject::SetAnchorX(int value) {
+void CDisplayObject::SetAnchorX(int value)
+{
     if (m_anchorX != value) {
         m_anchorX = value;
         MarkDirty(DIRTY_TRANSFORM);
     }
 }
 
-void CDisplayObject::SetAnchorY(int value) {
+void CDisplayObject::SetAnchorY(int value)
+{
     if (m_anchorY != value) {
         m_anchorY = value;
         MarkDirty(DIRTY_TRANSFORM);
     }
 }
 
-void CDisplayObject::SetXScale(int value) {
+void CDisplayObject::SetXScale(int value)
+{
     if (m_xScale != value) {
         m_xScale = value;
         MarkDirty(DIRTY_TRANSFORM | DIRTY_CONTENT);
     }
 }
 
-void CDisplayObject::SetYScale(int value) {
+void CDisplayObject::SetYScale(int value)
+{
     if (m_yScale != value) {
         m_yScale = value;
         MarkDirty(DIRTY_TRANSFORM | DIRTY_CONTENT);
     }
 }
 
-void CDisplayObject::SetRotate(int value) {
+void CDisplayObject::SetRotate(int value)
+{
     value %= 360;
     if (m_rotate != value) {
         m_rotate = value;
@@ -75,21 +93,24 @@ void CDisplayObject::SetRotate(int value) {
     }
 }
 
-void CDisplayObject::SetReverseX(bool value) {
+void CDisplayObject::SetReverseX(bool value)
+{
     if (m_reverseX != value) {
         m_reverseX = value;
         MarkDirty(DIRTY_TRANSFORM | DIRTY_CONTENT);
     }
 }
 
-void CDisplayObject::SetReverseY(bool value) {
+void CDisplayObject::SetReverseY(bool value)
+{
     if (m_reverseY != value) {
         m_reverseY = value;
         MarkDirty(DIRTY_TRANSFORM | DIRTY_CONTENT);
     }
 }
 
-void CDisplayObject::SetClip(const IRect& clip) {
+void CDisplayObject::SetClip(const IRect& clip)
+{
     const CRect value(clip);
     if (!(m_clip == value)) {
         m_clip = value;
@@ -97,7 +118,8 @@ void CDisplayObject::SetClip(const IRect& clip) {
     }
 }
 
-void CDisplayObject::SetLayerMode(int value) {
+void CDisplayObject::SetLayerMode(int value)
+{
     if (m_layerMode != value) {
         if (value == LAYER_MODE_MASKED) {
             MarkDirty(DIRTY_MASKMODE);
@@ -106,9 +128,13 @@ void CDisplayObject::SetLayerMode(int value) {
     }
 }
 
-void CDisplayObject::SetVisible(bool value) { m_visible = value; }
+void CDisplayObject::SetVisible(bool value)
+{
+    m_visible = value;
+}
 
-void CDisplayObject::ComposeTransform(CMatrix2D& m) {
+void CDisplayObject::ComposeTransform(CMatrix2D& m)
+{
     m.Translate(static_cast<float>(m_left), static_cast<float>(m_top));
     m.Translate(static_cast<float>(m_anchorX), static_cast<float>(m_anchorY));
     m.Rotate(static_cast<float>(m_rotate) / 180.0f * kPi);
@@ -122,7 +148,8 @@ void CDisplayObject::ComposeTransform(CMatrix2D& m) {
     m.Translate(static_cast<float>(-m_anchorX), static_cast<float>(-m_anchorY));
 }
 
-void CDisplayObject::Traverse(const CMatrix2D& parent, float parentAlpha, bool render) {
+void CDisplayObject::Traverse(const CMatrix2D& parent, float parentAlpha, bool render)
+{
     if (m_xScale <= 0 || m_yScale <= 0) {
         return;
     }
@@ -156,11 +183,16 @@ void CDisplayObject::Traverse(const CMatrix2D& parent, float parentAlpha, bool r
     }
 }
 
-void CDisplayObject::OnUpdate(const CMatrix2D&, float, int) {}
+void CDisplayObject::OnUpdate(const CMatrix2D&, float, int)
+{
+}
 
-void CDisplayObject::OnRender(const CMatrix2D&, float, int) {}
+void CDisplayObject::OnRender(const CMatrix2D&, float, int)
+{
+}
 
-void CDisplayObject::RecomposeWorld() {
+void CDisplayObject::RecomposeWorld()
+{
     m_world = m_lastParent;
     ComposeTransform(m_world);
     ClearDirty(DIRTY_TRANSFORM);

@@ -10,7 +10,8 @@ namespace navarel {
 
 namespace {
 
-void Call(const LayerHandler& handler) {
+void Call(const LayerHandler& handler)
+{
     if (handler) {
         // A copy, because the handler may replace or clear itself.
         const LayerHandler copy = handler;
@@ -21,9 +22,12 @@ void Call(const LayerHandler& handler) {
 }  // namespace
 
 CLayer::CLayer(std::shared_ptr<IGraphicRenderer> renderer, IPointerInput* input)
-    : m_renderer(std::move(renderer)), m_input(input) {}
+    : m_renderer(std::move(renderer)), m_input(input)
+{
+}
 
-int CLayer::GetWidth() const {
+int CLayer::GetWidth() const
+{
     if (m_surface == nullptr) {
         return 0;
     }
@@ -31,7 +35,8 @@ int CLayer::GetWidth() const {
     return clipWidth != 0 ? clipWidth : m_surface->GetWidth();
 }
 
-int CLayer::GetHeight() const {
+int CLayer::GetHeight() const
+{
     if (m_surface == nullptr) {
         return 0;
     }
@@ -39,27 +44,39 @@ int CLayer::GetHeight() const {
     return clipHeight != 0 ? clipHeight : m_surface->GetHeight();
 }
 
-int CLayer::GetRight() const { return m_surface == nullptr ? 0 : GetLeft() + GetWidth() - 1; }
+int CLayer::GetRight() const
+{
+    return m_surface == nullptr ? 0 : GetLeft() + GetWidth() - 1;
+}
 
-int CLayer::GetBottom() const { return m_surface == nullptr ? 0 : GetTop() + GetHeight() - 1; }
+int CLayer::GetBottom() const
+{
+    return m_surface == nullptr ? 0 : GetTop() + GetHeight() - 1;
+}
 
-std::shared_ptr<IDisplayObject> CLayer::Clone(bool copyValues) const {
+std::shared_ptr<IDisplayObject> CLayer::Clone(bool copyValues) const
+{
     if (copyValues) {
         return std::make_shared<CLayer>(*this);
     }
     return std::make_shared<CLayer>(m_renderer, m_input);
 }
 
-bool CLayer::HasClip() const { return GetClip().GetWidth() != 0 && GetClip().GetHeight() != 0; }
+bool CLayer::HasClip() const
+{
+    return GetClip().GetWidth() != 0 && GetClip().GetHeight() != 0;
+}
 
-void CLayer::SetSurface(std::shared_ptr<ISurface> surface) {
+void CLayer::SetSurface(std::shared_ptr<ISurface> surface)
+{
     m_surface = std::move(surface);
     m_mask.reset();
     m_prepared.reset();
     MarkDirty(DIRTY_CONTENT | DIRTY_MASKMODE);
 }
 
-void CLayer::SetMask(std::shared_ptr<ISurface> mask) {
+void CLayer::SetMask(std::shared_ptr<ISurface> mask)
+{
     if (mask == nullptr) {
         m_mask.reset();
         MarkDirty(DIRTY_CONTENT);
@@ -78,28 +95,31 @@ void CLayer::SetMask(std::shared_ptr<ISurface> mask) {
     MarkDirty(DIRTY_CONTENT);
 }
 
-void CLayer::SetColorKey(int value) {
+void CLayer::SetColorKey(int value)
+{
     if (m_colorKey != value) {
         m_colorKey = value;
         MarkDirty(DIRTY_MASKMODE);
     }
 }
 
-void CLayer::ComposeTransform(CMatrix2D& m) {
+void CLayer::ComposeTransform(CMatrix2D& m)
+{
     CDisplayObject::ComposeTransform(m);
     m_inverse = CMatrix2D(m, MatrixCopy::Inverted);
     m_boundsDirty = true;
 }
 
-bool CLayer::IsHit() const {
+bool CLayer::IsHit() const
+{
     if (m_input == nullptr || m_surface == nullptr) {
         return false;
     }
     const CPoint cursor = m_input->GetClientCursor();
     float layerX = 0.0f;
     float layerY = 0.0f;
-    m_inverse.TransformPoint(static_cast<float>(cursor.GetLeft()) + 0.5f, static_cast<float>(cursor.GetTop()) + 0.5f,
-                             layerX, layerY);
+    m_inverse.TransformPoint(
+        static_cast<float>(cursor.GetLeft()) + 0.5f, static_cast<float>(cursor.GetTop()) + 0.5f, layerX, layerY);
     int x = FloorToInt(layerX);
     int y = FloorToInt(layerY);
     if (x < 0 || x >= GetWidth() || y < 0 || y >= GetHeight()) {
@@ -113,7 +133,8 @@ bool CLayer::IsHit() const {
     return static_cast<int>(pixel >> 24) >= m_clickableThreshold;
 }
 
-void CLayer::BeginDrag() {
+void CLayer::BeginDrag()
+{
     if (!m_draggable) {
         return;
     }
@@ -124,7 +145,8 @@ void CLayer::BeginDrag() {
     }
 }
 
-void CLayer::RunDrag() {
+void CLayer::RunDrag()
+{
     const CPoint cursor = m_input->GetCursor();
     const int left = m_dragStartLayer.GetLeft() + (cursor.GetLeft() - m_dragStartMouse.GetLeft());
     const int top = m_dragStartLayer.GetTop() + (cursor.GetTop() - m_dragStartMouse.GetTop());
@@ -141,7 +163,8 @@ void CLayer::RunDrag() {
     m_dragStartMouse = CPoint(-1, -1);
 }
 
-void CLayer::OnUpdate(const CMatrix2D&, float, int) {
+void CLayer::OnUpdate(const CMatrix2D&, float, int)
+{
     const bool anyHandler = m_onClick || m_onRollover || m_onRollout || m_onDragIn || m_onDrag || m_onDragOut;
     if ((!m_draggable && !anyHandler) || m_input == nullptr) {
         return;

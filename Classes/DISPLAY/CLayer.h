@@ -106,7 +106,7 @@ private:
     CRect m_screenBounds;
     bool m_boundsDirty = true;
     bool m_wasHit = false;
-    CPoint m_dragStartMouse{-1, -1};
+    CPoint m_dragStartMouse {-1, -1};
     CPoint m_dragStartLayer;
 };
 

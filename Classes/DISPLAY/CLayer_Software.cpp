@@ -22,7 +22,8 @@ using Byte = std::uint8_t;
 
 // value * 65536 truncated toward zero. Positions are kept in 64 bits so that
 // a far-off or extremely scaled layer cannot overflow them.
-std::int64_t ToFixed(float value) {
+std::int64_t ToFixed(float value)
+{
     constexpr double kLimit = 140737488355328.0;  // 2^47
     const double scaled = static_cast<double>(value) * 65536.0;
     if (!(scaled > -kLimit)) {
@@ -35,7 +36,8 @@ std::int64_t ToFixed(float value) {
 }
 
 // The rows of a locked surface, looked up once.
-std::vector<Byte*> CollectRows(ISurface& surface) {
+std::vector<Byte*> CollectRows(ISurface& surface)
+{
     std::vector<Byte*> rows(static_cast<std::size_t>(std::max(surface.GetHeight(), 0)));
     for (std::size_t y = 0; y < rows.size(); ++y) {
         rows[y] = surface.GetRow(static_cast<int>(y));
@@ -45,7 +47,8 @@ std::vector<Byte*> CollectRows(ISurface& surface) {
 
 // The bilinear weights of one sample position.
 struct CBilinearWeights {
-    CBilinearWeights(std::int64_t x, std::int64_t y) {
+    CBilinearWeights(std::int64_t x, std::int64_t y)
+    {
         const int fx = static_cast<int>((x >> 8) & 255);
         const int fy = static_cast<int>((y >> 8) & 255);
         w00 = (((255 - fx) * (256 - fy)) >> 8) + 1;
@@ -53,7 +56,8 @@ struct CBilinearWeights {
         w01 = (((255 - fx) * (fy + 1)) >> 8) + 1;
         w11 = ((fx * (fy + 1)) >> 8) + 1;
     }
-    int Mix(int p00, int p10, int p01, int p11) const {
+    int Mix(int p00, int p10, int p01, int p11) const
+    {
         return ((p00 * w00) >> 8) + ((p10 * w10) >> 8) + ((p01 * w01) >> 8) + ((p11 * w11) >> 8);
     }
     int w00 = 0;
@@ -64,7 +68,8 @@ struct CBilinearWeights {
 
 }  // namespace
 
-void CLayer::UpdateScreenBounds(const CMatrix2D& world) {
+void CLayer::UpdateScreenBounds(const CMatrix2D& world)
+{
     const int width = HasClip() ? GetClip().GetWidth() : m_surface->GetWidth();
     const int height = HasClip() ? GetClip().GetHeight() : m_surface->GetHeight();
     m_boundsDirty = false;
@@ -91,11 +96,12 @@ void CLayer::UpdateScreenBounds(const CMatrix2D& world) {
     // The pixel centres are rounded down to the pixels they lie in; rounding
     // toward zero would move every layer that reaches left of or above the
     // target's origin by one pixel.
-    m_screenBounds = CRect(FloorToInt(minX), FloorToInt(minY), FloorToInt(maxX), FloorToInt(maxY),
-                           RectForm::LeftTopRightBottom);
+    m_screenBounds =
+        CRect(FloorToInt(minX), FloorToInt(minY), FloorToInt(maxX), FloorToInt(maxY), RectForm::LeftTopRightBottom);
 }
 
-void CLayer::PrepareSoftware(const CMatrix2D& world, int dirty, ResampleMode resample) {
+void CLayer::PrepareSoftware(const CMatrix2D& world, int dirty, ResampleMode resample)
+{
     if (m_surface == nullptr || GetXScale() <= 0 || GetYScale() <= 0 || GetAlpha() <= 0 || !GetVisible()) {
         return;
     }
@@ -114,18 +120,19 @@ void CLayer::PrepareSoftware(const CMatrix2D& world, int dirty, ResampleMode res
     BuildPreparedCopy(world, linear && resample == ResampleMode::Bilinear);
 }
 
-void CLayer::BuildPreparedCopy(const CMatrix2D& world, bool bilinear) {
+void CLayer::BuildPreparedCopy(const CMatrix2D& world, bool bilinear)
+{
     // Only pixels inside both the clip and the surface are read.
     const CRect whole(0, 0, m_surface->GetWidth(), m_surface->GetHeight(), RectForm::LeftTopWidthHeight);
     const CRect valid = HasClip() ? CRect(GetClip().GetLeft(), GetClip().GetTop(), GetClip().GetWidth(),
-                                          GetClip().GetHeight(), RectForm::LeftTopWidthHeight)
+                                        GetClip().GetHeight(), RectForm::LeftTopWidthHeight)
                                         .Intersect(whole)
                                   : whole;
     const CMatrix2D inverse(world, MatrixCopy::Inverted);
     float startX = 0.0f;
     float startY = 0.0f;
-    inverse.TransformPoint(static_cast<float>(m_screenBounds.GetLeft()), static_cast<float>(m_screenBounds.GetTop()),
-                           startX, startY);
+    inverse.TransformPoint(
+        static_cast<float>(m_screenBounds.GetLeft()), static_cast<float>(m_screenBounds.GetTop()), startX, startY);
     if (HasClip()) {
         startX += static_cast<float>(GetClip().GetLeft());
         startY += static_cast<float>(GetClip().GetTop());
@@ -150,9 +157,8 @@ void CLayer::BuildPreparedCopy(const CMatrix2D& world, bool bilinear) {
         return sx >= valid.GetLeft() && sx <= valid.GetRight() && sy >= valid.GetTop() && sy <= valid.GetBottom();
     };
     const bool wholeImage = !valid.IsEmpty() && inImage(0, 0) && inImage(width - 1, 0) && inImage(0, height - 1) &&
-                            inImage(width - 1, height - 1);
-    const bool opaqueAlpha =
-        m_surface->GetPixelBits() == ISurface::PIXEL_BITS_24 && (m_mask != nullptr || !wholeImage);
+        inImage(width - 1, height - 1);
+    const bool opaqueAlpha = m_surface->GetPixelBits() == ISurface::PIXEL_BITS_24 && (m_mask != nullptr || !wholeImage);
     const ISurface::PIXEL_BITS format =
         m_mask != nullptr || opaqueAlpha ? ISurface::PIXEL_BITS_32 : m_surface->GetPixelBits();
     // The previous copy is reused when nobody else (a clone of this layer)
@@ -180,8 +186,8 @@ void CLayer::BuildPreparedCopy(const CMatrix2D& world, bool bilinear) {
     // The surfaces are shared and may have been initialised again since the
     // mask was accepted; a mask that no longer matches is not read.
     const bool masked = m_mask != nullptr && m_mask->GetWidth() == m_surface->GetWidth() &&
-                        m_mask->GetHeight() == m_surface->GetHeight() &&
-                        m_mask->GetPixelBits() == ISurface::PIXEL_BITS_8 && hasAllRows(maskRows);
+        m_mask->GetHeight() == m_surface->GetHeight() && m_mask->GetPixelBits() == ISurface::PIXEL_BITS_8 &&
+        hasAllRows(maskRows);
     const int bytes = copy->GetBytesPerPixel();
     const int left = valid.GetLeft();
     const int top = valid.GetTop();
@@ -196,7 +202,7 @@ void CLayer::BuildPreparedCopy(const CMatrix2D& world, bool bilinear) {
             const std::int64_t sx = px >> 16;
             const std::int64_t sy = py >> 16;
             if (!anyValid || sx < left || sx > right || sy < top || sy > bottom) {
-                std::fill(out, out + bytes, Byte{0});
+                std::fill(out, out + bytes, Byte {0});
                 continue;
             }
             const std::size_t column = static_cast<std::size_t>(sx) * static_cast<std::size_t>(bytes);
@@ -236,7 +242,8 @@ void CLayer::BuildPreparedCopy(const CMatrix2D& world, bool bilinear) {
     m_surface->Unlock();
 }
 
-void CLayer::OnRender(const CMatrix2D& world, float alpha, int dirty) {
+void CLayer::OnRender(const CMatrix2D& world, float alpha, int dirty)
+{
     if (m_surface == nullptr || m_renderer == nullptr) {
         return;
     }

@@ -10,18 +10,24 @@
 namespace navarel {
 
 CNavarelLayer::CNavarelLayer(std::shared_ptr<IDisplayObject> object, Staging staging)
-    : CProgressiveLayerSet(CObjectLeaf{}, std::move(object)), m_immediate(staging == Staging::Immediate) {}
+    : CProgressiveLayerSet(CObjectLeaf {}, std::move(object)), m_immediate(staging == Staging::Immediate)
+{
+}
 
-CNavarelLayer::CNavarelLayer(std::shared_ptr<ILayer> layer, std::shared_ptr<CSurfaceManager> surfaces,
-                             std::shared_ptr<IRenderHook> renderHook)
-    : CProgressiveLayerSet(std::move(layer)), m_surfaces(std::move(surfaces)), m_renderHook(std::move(renderHook)) {}
+CNavarelLayer::CNavarelLayer(
+    std::shared_ptr<ILayer> layer, std::shared_ptr<CSurfaceManager> surfaces, std::shared_ptr<IRenderHook> renderHook)
+    : CProgressiveLayerSet(std::move(layer)), m_surfaces(std::move(surfaces)), m_renderHook(std::move(renderHook))
+{
+}
 
-CNavarelLayer::~CNavarelLayer() {
+CNavarelLayer::~CNavarelLayer()
+{
     StopTweens();
     ReleaseSurfaces();
 }
 
-void CNavarelLayer::ReleaseSurfaces() {
+void CNavarelLayer::ReleaseSurfaces()
+{
     if (m_kind == KIND_GROUP || m_surfaces == nullptr) {
         return;
     }
@@ -40,7 +46,8 @@ void CNavarelLayer::ReleaseSurfaces() {
     }
 }
 
-std::shared_ptr<IDisplayObject> CNavarelLayer::Clone(bool copyValues) const {
+std::shared_ptr<IDisplayObject> CNavarelLayer::Clone(bool copyValues) const
+{
     std::shared_ptr<IDisplayObject> copy = CProgressiveLayerSet::Clone(copyValues);
     if (copyValues) {
         auto& node = dynamic_cast<CNavarelLayer&>(*copy);
@@ -51,11 +58,13 @@ std::shared_ptr<IDisplayObject> CNavarelLayer::Clone(bool copyValues) const {
     return copy;
 }
 
-std::shared_ptr<CProgressiveDisplayObjectSet> CNavarelLayer::CreateGroup() const {
+std::shared_ptr<CProgressiveDisplayObjectSet> CNavarelLayer::CreateGroup() const
+{
     return std::make_shared<CNavarelLayer>();
 }
 
-bool CNavarelLayer::IsBusy() const {
+bool CNavarelLayer::IsBusy() const
+{
     const IDisplayObject* back = GetBackHolder();
     if (back == nullptr || !back->GetVisible()) {
         return false;
@@ -70,7 +79,8 @@ bool CNavarelLayer::IsBusy() const {
     return CProgressiveLayerSet::IsBusy();
 }
 
-int CNavarelLayer::FindLayer(std::string_view path, std::shared_ptr<CNavarelLayer>& out) const {
+int CNavarelLayer::FindLayer(std::string_view path, std::shared_ptr<CNavarelLayer>& out) const
+{
     std::shared_ptr<CProgressiveDisplayObjectSet> child;
     if (FindChild(path, child) != 0) {
         return 1;
@@ -83,17 +93,28 @@ int CNavarelLayer::FindLayer(std::string_view path, std::shared_ptr<CNavarelLaye
     return 0;
 }
 
-void CNavarelLayer::CollectLayers(std::string_view path, CLayerMap& out, const std::string& prefix) const {
+void CNavarelLayer::CollectLayers(std::string_view path, CLayerMap& out, const std::string& prefix) const
+{
     navarel::CollectLayers(*this, path, out, prefix);
 }
 
-void CNavarelLayer::CollectLayers(std::string_view path, CLayerMap& out) const { CollectLayers(path, out, {}); }
+void CNavarelLayer::CollectLayers(std::string_view path, CLayerMap& out) const
+{
+    CollectLayers(path, out, {});
+}
 
-void CNavarelLayer::ApplyProperties(const CScriptParams& params) { ApplyVisualProperties(*PrepareBack(), params); }
+void CNavarelLayer::ApplyProperties(const CScriptParams& params)
+{
+    ApplyVisualProperties(*PrepareBack(), params);
+}
 
-void CNavarelLayer::AddTween(int id) { m_tweens.insert(id); }
+void CNavarelLayer::AddTween(int id)
+{
+    m_tweens.insert(id);
+}
 
-void CNavarelLayer::StopTweens() {
+void CNavarelLayer::StopTweens()
+{
     // Taken out first: ending a tween may run code that edits this node.
     const std::set<int> tweens = std::exchange(m_tweens, {});
     if (ITweenControl* control = GetTweenControl()) {
@@ -103,7 +124,8 @@ void CNavarelLayer::StopTweens() {
     }
 }
 
-void CNavarelLayer::FinishTweens() {
+void CNavarelLayer::FinishTweens()
+{
     // Taken out first: a completion may edit this node.
     const std::set<int> tweens = std::exchange(m_tweens, {});
     if (ITweenControl* control = GetTweenControl()) {
@@ -113,14 +135,16 @@ void CNavarelLayer::FinishTweens() {
     }
 }
 
-IDisplayObject* CNavarelLayer::PrepareBack() {
+IDisplayObject* CNavarelLayer::PrepareBack()
+{
     if (m_immediate) {
         return m_holders[m_frontHolder].get();
     }
     return CProgressiveLayerSet::PrepareBack();
 }
 
-void CNavarelLayer::Render(const CMatrix2D& parent, float parentAlpha) {
+void CNavarelLayer::Render(const CMatrix2D& parent, float parentAlpha)
+{
     if (m_renderHook != nullptr) {
         m_renderHook->Refresh();
     }

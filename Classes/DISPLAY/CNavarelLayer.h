@@ -47,7 +47,7 @@ public:
     // surface and mask the layer shows, which it releases to the cache (when
     // one is given) at its destruction.
     CNavarelLayer(std::shared_ptr<ILayer> layer, std::shared_ptr<CSurfaceManager> surfaces,
-                  std::shared_ptr<IRenderHook> renderHook = nullptr);
+        std::shared_ptr<IRenderHook> renderHook = nullptr);
     // Stops the attached tweens and releases the surfaces to the cache.
     ~CNavarelLayer() override;
 

@@ -7,7 +7,7 @@ namespace navarel {
 class CPoint : public IPoint {
 public:
     CPoint() = default;
-    CPoint(int left, int top) : m_left(left), m_top(top) {}
+    CPoint(int left, int top) : m_left(left), m_top(top) { }
     CPoint(const CPoint&) = default;
     CPoint& operator=(const CPoint&) = default;
 

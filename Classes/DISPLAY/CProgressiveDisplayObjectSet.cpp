@@ -9,7 +9,8 @@ namespace navarel {
 
 namespace {
 
-bool IsNumericName(std::string_view name) {
+bool IsNumericName(std::string_view name)
+{
     for (std::size_t i = 0; i < name.size(); ++i) {
         const char c = name[i];
         if (!(c >= '0' && c <= '9') && !(i == 0 && c == '-')) {
@@ -20,7 +21,8 @@ bool IsNumericName(std::string_view name) {
 }
 
 // Splits a dotted path at its first dot.
-void SplitPath(std::string_view path, std::string_view& head, std::string_view& rest, bool& hasRest) {
+void SplitPath(std::string_view path, std::string_view& head, std::string_view& rest, bool& hasRest)
+{
     const std::size_t dot = path.find('.');
     hasRest = dot != std::string_view::npos;
     head = hasRest ? path.substr(0, dot) : path;
@@ -29,7 +31,8 @@ void SplitPath(std::string_view path, std::string_view& head, std::string_view& 
 
 }  // namespace
 
-bool ChildNameLess::operator()(std::string_view left, std::string_view right) const {
+bool ChildNameLess::operator()(std::string_view left, std::string_view right) const
+{
     const bool leftNumeric = IsNumericName(left);
     const bool rightNumeric = IsNumericName(right);
     if (leftNumeric && rightNumeric) {
@@ -41,32 +44,37 @@ bool ChildNameLess::operator()(std::string_view left, std::string_view right) co
     return left < right;
 }
 
-std::shared_ptr<IDisplayObject> CProgressiveDisplayObjectSet::CPropertyHolder::Clone(bool copyValues) const {
+std::shared_ptr<IDisplayObject> CProgressiveDisplayObjectSet::CPropertyHolder::Clone(bool copyValues) const
+{
     if (copyValues) {
         return std::make_shared<CPropertyHolder>(*this);
     }
     return std::make_shared<CPropertyHolder>(*m_owner);
 }
 
-void CProgressiveDisplayObjectSet::CPropertyHolder::OnUpdate(const CMatrix2D& world, float alpha, int) {
+void CProgressiveDisplayObjectSet::CPropertyHolder::OnUpdate(const CMatrix2D& world, float alpha, int)
+{
     m_owner->UpdateChildren(world, alpha);
 }
 
-void CProgressiveDisplayObjectSet::CPropertyHolder::OnRender(const CMatrix2D& world, float alpha, int) {
+void CProgressiveDisplayObjectSet::CPropertyHolder::OnRender(const CMatrix2D& world, float alpha, int)
+{
     m_owner->RenderChildren(world, alpha);
 }
 
-CProgressiveDisplayObjectSet::CProgressiveDisplayObjectSet() {
+CProgressiveDisplayObjectSet::CProgressiveDisplayObjectSet()
+{
     m_holders[0] = std::make_shared<CPropertyHolder>(*this);
 }
 
-CProgressiveDisplayObjectSet::CProgressiveDisplayObjectSet(std::shared_ptr<IDisplayObject> object)
-    : m_kind(KIND_OBJECT) {
+CProgressiveDisplayObjectSet::CProgressiveDisplayObjectSet(std::shared_ptr<IDisplayObject> object) : m_kind(KIND_OBJECT)
+{
     assert(object != nullptr);
     m_holders[0] = std::move(object);
 }
 
-std::shared_ptr<IDisplayObject> CProgressiveDisplayObjectSet::Clone(bool copyValues) const {
+std::shared_ptr<IDisplayObject> CProgressiveDisplayObjectSet::Clone(bool copyValues) const
+{
     std::shared_ptr<CProgressiveDisplayObjectSet> node = CreateGroup();
     if (copyValues) {
         CopyStateTo(*node);
@@ -74,11 +82,13 @@ std::shared_ptr<IDisplayObject> CProgressiveDisplayObjectSet::Clone(bool copyVal
     return node;
 }
 
-std::shared_ptr<CProgressiveDisplayObjectSet> CProgressiveDisplayObjectSet::CreateGroup() const {
+std::shared_ptr<CProgressiveDisplayObjectSet> CProgressiveDisplayObjectSet::CreateGroup() const
+{
     return std::make_shared<CProgressiveDisplayObjectSet>();
 }
 
-void CProgressiveDisplayObjectSet::CopyStateTo(CProgressiveDisplayObjectSet& target) const {
+void CProgressiveDisplayObjectSet::CopyStateTo(CProgressiveDisplayObjectSet& target) const
+{
     target.m_kind = m_kind;
     target.m_holders = m_holders;
     target.m_children = m_children;
@@ -88,80 +98,98 @@ void CProgressiveDisplayObjectSet::CopyStateTo(CProgressiveDisplayObjectSet& tar
     target.m_backChildren = m_backChildren;
 }
 
-void CProgressiveDisplayObjectSet::Update(const CMatrix2D& parent, float parentAlpha) {
+void CProgressiveDisplayObjectSet::Update(const CMatrix2D& parent, float parentAlpha)
+{
     m_holders[m_frontHolder]->Update(parent, parentAlpha);
 }
 
-void CProgressiveDisplayObjectSet::Render(const CMatrix2D& parent, float parentAlpha) {
+void CProgressiveDisplayObjectSet::Render(const CMatrix2D& parent, float parentAlpha)
+{
     m_holders[m_frontHolder]->Render(parent, parentAlpha);
 }
 
-void CProgressiveDisplayObjectSet::SetLeft(int value) {
+void CProgressiveDisplayObjectSet::SetLeft(int value)
+{
     SetBoth([value](IDisplayObject& o) { o.SetLeft(value); });
 }
 
-void CProgressiveDisplayObjectSet::SetTop(int value) {
+void CProgressiveDisplayObjectSet::SetTop(int value)
+{
     SetBoth([value](IDisplayObject& o) { o.SetTop(value); });
 }
 
-void CProgressiveDisplayObjectSet::SetAlpha(int value) {
+void CProgressiveDisplayObjectSet::SetAlpha(int value)
+{
     SetBoth([value](IDisplayObject& o) { o.SetAlpha(value); });
 }
 
-void CProgressiveDisplayObjectSet::SetAnchorX(int value) {
+void CProgressiveDisplayObjectSet::SetAnchorX(int value)
+{
     SetBoth([value](IDisplayObject& o) { o.SetAnchorX(value); });
 }
 
-void CProgressiveDisplayObjectSet::SetAnchorY(int value) {
+void CProgressiveDisplayObjectSet::SetAnchorY(int value)
+{
     SetBoth([value](IDisplayObject& o) { o.SetAnchorY(value); });
 }
 
-void CProgressiveDisplayObjectSet::SetXScale(int value) {
+void CProgressiveDisplayObjectSet::SetXScale(int value)
+{
     SetBoth([value](IDisplayObject& o) { o.SetXScale(value); });
 }
 
-void CProgressiveDisplayObjectSet::SetYScale(int value) {
+void CProgressiveDisplayObjectSet::SetYScale(int value)
+{
     SetBoth([value](IDisplayObject& o) { o.SetYScale(value); });
 }
 
-void CProgressiveDisplayObjectSet::SetRotate(int value) {
+void CProgressiveDisplayObjectSet::SetRotate(int value)
+{
     SetBoth([value](IDisplayObject& o) { o.SetRotate(value); });
 }
 
-void CProgressiveDisplayObjectSet::SetReverseX(bool value) {
+void CProgressiveDisplayObjectSet::SetReverseX(bool value)
+{
     SetBoth([value](IDisplayObject& o) { o.SetReverseX(value); });
 }
 
-void CProgressiveDisplayObjectSet::SetReverseY(bool value) {
+void CProgressiveDisplayObjectSet::SetReverseY(bool value)
+{
     SetBoth([value](IDisplayObject& o) { o.SetReverseY(value); });
 }
 
-void CProgressiveDisplayObjectSet::SetClip(const IRect& clip) {
+void CProgressiveDisplayObjectSet::SetClip(const IRect& clip)
+{
     SetBoth([&clip](IDisplayObject& o) { o.SetClip(clip); });
 }
 
-void CProgressiveDisplayObjectSet::SetLayerMode(int value) {
+void CProgressiveDisplayObjectSet::SetLayerMode(int value)
+{
     SetBoth([value](IDisplayObject& o) { o.SetLayerMode(value); });
 }
 
-void CProgressiveDisplayObjectSet::SetVisible(bool value) {
+void CProgressiveDisplayObjectSet::SetVisible(bool value)
+{
     SetBoth([value](IDisplayObject& o) { o.SetVisible(value); });
 }
 
-void CProgressiveDisplayObjectSet::UpdateBack(const CMatrix2D& parent, float parentAlpha) {
+void CProgressiveDisplayObjectSet::UpdateBack(const CMatrix2D& parent, float parentAlpha)
+{
     m_backWalk = true;
     m_holders[m_backHolder]->Update(parent, parentAlpha);
     m_backWalk = false;
 }
 
-void CProgressiveDisplayObjectSet::RenderBack(const CMatrix2D& parent, float parentAlpha) {
+void CProgressiveDisplayObjectSet::RenderBack(const CMatrix2D& parent, float parentAlpha)
+{
     m_backWalk = true;
     m_holders[m_backHolder]->Render(parent, parentAlpha);
     m_backWalk = false;
 }
 
-int CProgressiveDisplayObjectSet::FindChild(std::string_view path,
-                                            std::shared_ptr<CProgressiveDisplayObjectSet>& out) const {
+int CProgressiveDisplayObjectSet::FindChild(
+    std::string_view path, std::shared_ptr<CProgressiveDisplayObjectSet>& out) const
+{
     std::string_view head;
     std::string_view rest;
     bool hasRest = false;
@@ -181,12 +209,14 @@ int CProgressiveDisplayObjectSet::FindChild(std::string_view path,
     return found->second->FindChild(rest, out);
 }
 
-CProgressiveDisplayObjectSet* CProgressiveDisplayObjectSet::GetChild(std::string_view path) const {
+CProgressiveDisplayObjectSet* CProgressiveDisplayObjectSet::GetChild(std::string_view path) const
+{
     std::shared_ptr<CProgressiveDisplayObjectSet> child;
     return FindChild(path, child) == 0 ? child.get() : nullptr;
 }
 
-IDisplayObject* CProgressiveDisplayObjectSet::PrepareBack() {
+IDisplayObject* CProgressiveDisplayObjectSet::PrepareBack()
+{
     if (m_frontHolder == m_backHolder) {
         m_backHolder = 1 - m_frontHolder;
         m_holders[m_backHolder] = m_holders[m_frontHolder]->Clone(true);
@@ -194,14 +224,16 @@ IDisplayObject* CProgressiveDisplayObjectSet::PrepareBack() {
     return m_holders[m_backHolder].get();
 }
 
-void CProgressiveDisplayObjectSet::SeparateBackChildren() {
+void CProgressiveDisplayObjectSet::SeparateBackChildren()
+{
     if (m_frontChildren == m_backChildren) {
         m_backChildren = 1 - m_frontChildren;
         m_children[m_backChildren] = m_children[m_frontChildren];
     }
 }
 
-void CProgressiveDisplayObjectSet::SetChild(std::string_view path, std::shared_ptr<CProgressiveDisplayObjectSet> child) {
+void CProgressiveDisplayObjectSet::SetChild(std::string_view path, std::shared_ptr<CProgressiveDisplayObjectSet> child)
+{
     SeparateBackChildren();
     ChildMap& children = m_children[m_backChildren];
     std::string_view head;
@@ -233,7 +265,8 @@ void CProgressiveDisplayObjectSet::SetChild(std::string_view path, std::shared_p
     found->second->SetChild(rest, std::move(child));
 }
 
-void CProgressiveDisplayObjectSet::Commit() {
+void CProgressiveDisplayObjectSet::Commit()
+{
     for (const auto& [name, child] : m_children[m_backChildren]) {
         child->Commit();
     }
@@ -247,7 +280,8 @@ void CProgressiveDisplayObjectSet::Commit() {
     m_frontChildren = m_backChildren;
 }
 
-void CProgressiveDisplayObjectSet::UpdateChildren(const CMatrix2D& world, float alpha) {
+void CProgressiveDisplayObjectSet::UpdateChildren(const CMatrix2D& world, float alpha)
+{
     // Event handlers run inside the update walk and may edit or even commit
     // the tree, so the walk holds its own references to the children.
     const bool back = m_backWalk;
@@ -266,7 +300,8 @@ void CProgressiveDisplayObjectSet::UpdateChildren(const CMatrix2D& world, float 
     }
 }
 
-void CProgressiveDisplayObjectSet::RenderChildren(const CMatrix2D& world, float alpha) {
+void CProgressiveDisplayObjectSet::RenderChildren(const CMatrix2D& world, float alpha)
+{
     if (m_backWalk) {
         for (const auto& [name, child] : m_children[m_backChildren]) {
             child->RenderBack(world, alpha);
@@ -279,7 +314,8 @@ void CProgressiveDisplayObjectSet::RenderChildren(const CMatrix2D& world, float 
 }
 
 void CollectLayers(const CProgressiveDisplayObjectSet& start, std::string_view path,
-                   std::map<std::string, CProgressiveDisplayObjectSet*>& out, const std::string& prefix) {
+    std::map<std::string, CProgressiveDisplayObjectSet*>& out, const std::string& prefix)
+{
     if (path.empty()) {
         for (const auto& [name, child] : start.GetBackChildren()) {
             const std::string fullName = prefix + name;

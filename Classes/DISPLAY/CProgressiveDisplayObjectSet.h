@@ -36,7 +36,7 @@ public:
     // node's children with the group's world matrix and opacity.
     class CPropertyHolder : public CDisplayObject {
     public:
-        explicit CPropertyHolder(CProgressiveDisplayObjectSet& owner) : m_owner(&owner) {}
+        explicit CPropertyHolder(CProgressiveDisplayObjectSet& owner) : m_owner(&owner) { }
         CPropertyHolder(const CPropertyHolder&) = default;
 
         std::shared_ptr<IDisplayObject> Clone(bool copyValues) const override;
@@ -126,8 +126,7 @@ protected:
     void CopyStateTo(CProgressiveDisplayObjectSet& target) const;
     IDisplayObject& Front() const { return *m_holders[m_frontHolder]; }
     // Runs a setter on the front holder and on a distinct back holder.
-    template <typename Setter>
-    void SetBoth(Setter&& setter);
+    template <typename Setter> void SetBoth(Setter&& setter);
     // Gives the back state its own children map when it still shares the
     // front one.
     void SeparateBackChildren();
@@ -147,10 +146,10 @@ protected:
 // (out[path] and out[path + "." + name]...). An empty path collects every
 // node below start, under prefix + name.
 void CollectLayers(const CProgressiveDisplayObjectSet& start, std::string_view path,
-                   std::map<std::string, CProgressiveDisplayObjectSet*>& out, const std::string& prefix = {});
+    std::map<std::string, CProgressiveDisplayObjectSet*>& out, const std::string& prefix = {});
 
-template <typename Setter>
-void CProgressiveDisplayObjectSet::SetBoth(Setter&& setter) {
+template <typename Setter> void CProgressiveDisplayObjectSet::SetBoth(Setter&& setter)
+{
     setter(*m_holders[m_frontHolder]);
     if (m_holders[m_backHolder] != m_holders[m_frontHolder]) {
         setter(*m_holders[m_backHolder]);

@@ -4,7 +4,8 @@
 
 namespace navarel {
 
-CProgressiveLayerSet::CProgressiveLayerSet(std::shared_ptr<ILayer> layer) {
+CProgressiveLayerSet::CProgressiveLayerSet(std::shared_ptr<ILayer> layer)
+{
     assert(layer != nullptr);
     m_kind = KIND_LAYER;
     m_holders[0] = layer;
@@ -12,10 +13,12 @@ CProgressiveLayerSet::CProgressiveLayerSet(std::shared_ptr<ILayer> layer) {
 }
 
 CProgressiveLayerSet::CProgressiveLayerSet(CObjectLeaf, std::shared_ptr<IDisplayObject> object)
-    : CProgressiveDisplayObjectSet(std::move(object)) {}
+    : CProgressiveDisplayObjectSet(std::move(object))
+{
+}
 
-template <typename Setter>
-void CProgressiveLayerSet::SetBothLayers(Setter&& setter) {
+template <typename Setter> void CProgressiveLayerSet::SetBothLayers(Setter&& setter)
+{
     if (m_kind != KIND_LAYER) {
         return;
     }
@@ -25,127 +28,155 @@ void CProgressiveLayerSet::SetBothLayers(Setter&& setter) {
     }
 }
 
-ISurface* CProgressiveLayerSet::GetSurface() const {
+ISurface* CProgressiveLayerSet::GetSurface() const
+{
     const ILayer* layer = FrontLayer();
     return layer != nullptr ? layer->GetSurface() : nullptr;
 }
 
-ISurface* CProgressiveLayerSet::GetMask() const {
+ISurface* CProgressiveLayerSet::GetMask() const
+{
     const ILayer* layer = FrontLayer();
     return layer != nullptr ? layer->GetMask() : nullptr;
 }
 
-int CProgressiveLayerSet::GetClickableThreshold() const {
+int CProgressiveLayerSet::GetClickableThreshold() const
+{
     const ILayer* layer = FrontLayer();
     return layer != nullptr ? layer->GetClickableThreshold() : 0;
 }
 
-bool CProgressiveLayerSet::GetDraggable() const {
+bool CProgressiveLayerSet::GetDraggable() const
+{
     const ILayer* layer = FrontLayer();
     return layer != nullptr && layer->GetDraggable();
 }
 
-LayerHandler CProgressiveLayerSet::GetOnClick() const {
+LayerHandler CProgressiveLayerSet::GetOnClick() const
+{
     const ILayer* layer = FrontLayer();
     return layer != nullptr ? layer->GetOnClick() : LayerHandler();
 }
 
-LayerHandler CProgressiveLayerSet::GetOnRollover() const {
+LayerHandler CProgressiveLayerSet::GetOnRollover() const
+{
     const ILayer* layer = FrontLayer();
     return layer != nullptr ? layer->GetOnRollover() : LayerHandler();
 }
 
-LayerHandler CProgressiveLayerSet::GetOnRollout() const {
+LayerHandler CProgressiveLayerSet::GetOnRollout() const
+{
     const ILayer* layer = FrontLayer();
     return layer != nullptr ? layer->GetOnRollout() : LayerHandler();
 }
 
-LayerHandler CProgressiveLayerSet::GetOnDragIn() const {
+LayerHandler CProgressiveLayerSet::GetOnDragIn() const
+{
     const ILayer* layer = FrontLayer();
     return layer != nullptr ? layer->GetOnDragIn() : LayerHandler();
 }
 
-LayerHandler CProgressiveLayerSet::GetOnDrag() const {
+LayerHandler CProgressiveLayerSet::GetOnDrag() const
+{
     const ILayer* layer = FrontLayer();
     return layer != nullptr ? layer->GetOnDrag() : LayerHandler();
 }
 
-LayerHandler CProgressiveLayerSet::GetOnDragOut() const {
+LayerHandler CProgressiveLayerSet::GetOnDragOut() const
+{
     const ILayer* layer = FrontLayer();
     return layer != nullptr ? layer->GetOnDragOut() : LayerHandler();
 }
 
-void CProgressiveLayerSet::SetSurface(std::shared_ptr<ISurface> surface) {
+void CProgressiveLayerSet::SetSurface(std::shared_ptr<ISurface> surface)
+{
     SetBothLayers([&surface](ILayer& l) { l.SetSurface(surface); });
 }
 
-void CProgressiveLayerSet::SetMask(std::shared_ptr<ISurface> mask) {
+void CProgressiveLayerSet::SetMask(std::shared_ptr<ISurface> mask)
+{
     SetBothLayers([&mask](ILayer& l) { l.SetMask(mask); });
 }
 
-void CProgressiveLayerSet::SetClickableThreshold(int value) {
+void CProgressiveLayerSet::SetClickableThreshold(int value)
+{
     SetBothLayers([value](ILayer& l) { l.SetClickableThreshold(value); });
 }
 
-void CProgressiveLayerSet::SetDraggable(bool value) {
+void CProgressiveLayerSet::SetDraggable(bool value)
+{
     SetBothLayers([value](ILayer& l) { l.SetDraggable(value); });
 }
 
-void CProgressiveLayerSet::SetOnClick(LayerHandler handler) {
+void CProgressiveLayerSet::SetOnClick(LayerHandler handler)
+{
     SetBothLayers([&handler](ILayer& l) { l.SetOnClick(handler); });
 }
 
-void CProgressiveLayerSet::ClearOnClick() {
+void CProgressiveLayerSet::ClearOnClick()
+{
     SetBothLayers([](ILayer& l) { l.ClearOnClick(); });
 }
 
-void CProgressiveLayerSet::SetOnRollover(LayerHandler handler) {
+void CProgressiveLayerSet::SetOnRollover(LayerHandler handler)
+{
     SetBothLayers([&handler](ILayer& l) { l.SetOnRollover(handler); });
 }
 
-void CProgressiveLayerSet::ClearOnRollover() {
+void CProgressiveLayerSet::ClearOnRollover()
+{
     SetBothLayers([](ILayer& l) { l.ClearOnRollover(); });
 }
 
-void CProgressiveLayerSet::SetOnRollout(LayerHandler handler) {
+void CProgressiveLayerSet::SetOnRollout(LayerHandler handler)
+{
     SetBothLayers([&handler](ILayer& l) { l.SetOnRollout(handler); });
 }
 
-void CProgressiveLayerSet::ClearOnRollout() {
+void CProgressiveLayerSet::ClearOnRollout()
+{
     SetBothLayers([](ILayer& l) { l.ClearOnRollout(); });
 }
 
-void CProgressiveLayerSet::SetOnDragIn(LayerHandler handler) {
+void CProgressiveLayerSet::SetOnDragIn(LayerHandler handler)
+{
     SetBothLayers([&handler](ILayer& l) { l.SetOnDragIn(handler); });
 }
 
-void CProgressiveLayerSet::ClearOnDragIn() {
+void CProgressiveLayerSet::ClearOnDragIn()
+{
     SetBothLayers([](ILayer& l) { l.ClearOnDragIn(); });
 }
 
-void CProgressiveLayerSet::SetOnDrag(LayerHandler handler) {
+void CProgressiveLayerSet::SetOnDrag(LayerHandler handler)
+{
     SetBothLayers([&handler](ILayer& l) { l.SetOnDrag(handler); });
 }
 
-void CProgressiveLayerSet::ClearOnDrag() {
+void CProgressiveLayerSet::ClearOnDrag()
+{
     SetBothLayers([](ILayer& l) { l.ClearOnDrag(); });
 }
 
-void CProgressiveLayerSet::SetOnDragOut(LayerHandler handler) {
+void CProgressiveLayerSet::SetOnDragOut(LayerHandler handler)
+{
     SetBothLayers([&handler](ILayer& l) { l.SetOnDragOut(handler); });
 }
 
-void CProgressiveLayerSet::ClearOnDragOut() {
+void CProgressiveLayerSet::ClearOnDragOut()
+{
     SetBothLayers([](ILayer& l) { l.ClearOnDragOut(); });
 }
 
-void CProgressiveLayerSet::BeginDrag() {
+void CProgressiveLayerSet::BeginDrag()
+{
     if (m_kind == KIND_LAYER) {
         m_layers[m_frontHolder]->BeginDrag();
     }
 }
 
-std::shared_ptr<IDisplayObject> CProgressiveLayerSet::Clone(bool copyValues) const {
+std::shared_ptr<IDisplayObject> CProgressiveLayerSet::Clone(bool copyValues) const
+{
     std::shared_ptr<CProgressiveDisplayObjectSet> node = CreateGroup();
     if (copyValues) {
         CopyStateTo(*node);
@@ -155,11 +186,13 @@ std::shared_ptr<IDisplayObject> CProgressiveLayerSet::Clone(bool copyValues) con
     return node;
 }
 
-std::shared_ptr<CProgressiveDisplayObjectSet> CProgressiveLayerSet::CreateGroup() const {
+std::shared_ptr<CProgressiveDisplayObjectSet> CProgressiveLayerSet::CreateGroup() const
+{
     return std::make_shared<CProgressiveLayerSet>();
 }
 
-IDisplayObject* CProgressiveLayerSet::PrepareBack() {
+IDisplayObject* CProgressiveLayerSet::PrepareBack()
+{
     if (m_kind != KIND_LAYER || m_frontHolder != m_backHolder) {
         return CProgressiveDisplayObjectSet::PrepareBack();
     }
@@ -171,7 +204,8 @@ IDisplayObject* CProgressiveLayerSet::PrepareBack() {
     return m_holders[m_backHolder].get();
 }
 
-void CProgressiveLayerSet::Commit() {
+void CProgressiveLayerSet::Commit()
+{
     // The layer slot follows the holder slot, so the published state's old
     // layer is released together with its holder.
     if (m_frontHolder != m_backHolder) {
@@ -180,7 +214,8 @@ void CProgressiveLayerSet::Commit() {
     CProgressiveDisplayObjectSet::Commit();
 }
 
-bool CProgressiveLayerSet::IsBusy() const {
+bool CProgressiveLayerSet::IsBusy() const
+{
     const IDisplayObject* back = GetBackHolder();
     if (back == nullptr || !back->GetVisible() || m_kind != KIND_GROUP) {
         return false;
@@ -195,4 +230,3 @@ bool CProgressiveLayerSet::IsBusy() const {
 }
 
 }  // namespace navarel
-

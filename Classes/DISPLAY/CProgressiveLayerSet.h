@@ -60,7 +60,7 @@ public:
 
 protected:
     // Marks the constructor of a KIND_OBJECT leaf.
-    struct CObjectLeaf {};
+    struct CObjectLeaf { };
     // A leaf showing a display object that is not an image layer (text,
     // animation), for subclasses; the layer operations treat it as a group
     // does.
@@ -70,8 +70,7 @@ protected:
 
 private:
     const ILayer* FrontLayer() const { return m_kind == KIND_LAYER ? m_layers[m_frontHolder].get() : nullptr; }
-    template <typename Setter>
-    void SetBothLayers(Setter&& setter);
+    template <typename Setter> void SetBothLayers(Setter&& setter);
 
     std::array<std::shared_ptr<ILayer>, 2> m_layers;
 };

@@ -4,15 +4,22 @@ namespace navarel {
 
 namespace {
 
-ITweenControl*& Control() {
+ITweenControl*& Control()
+{
     static ITweenControl* control = nullptr;
     return control;
 }
 
 }  // namespace
 
-ITweenControl* GetTweenControl() { return Control(); }
+ITweenControl* GetTweenControl()
+{
+    return Control();
+}
 
-void SetTweenControl(ITweenControl* control) { Control() = control; }
+void SetTweenControl(ITweenControl* control)
+{
+    Control() = control;
+}
 
 }  // namespace navarel

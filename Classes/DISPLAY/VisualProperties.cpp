@@ -10,7 +10,8 @@ namespace navarel {
 
 namespace {
 
-int Saturate(std::int64_t value) {
+int Saturate(std::int64_t value)
+{
     if (value > std::numeric_limits<int>::max()) {
         return std::numeric_limits<int>::max();
     }
@@ -20,10 +21,14 @@ int Saturate(std::int64_t value) {
     return static_cast<int>(value);
 }
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
 
 // Splits at commas; false unless there are exactly four fields.
-bool SplitFour(std::string_view text, std::array<std::string_view, 4>& fields) {
+bool SplitFour(std::string_view text, std::array<std::string_view, 4>& fields)
+{
     std::size_t count = 0;
     std::size_t start = 0;
     while (true) {
@@ -41,7 +46,8 @@ bool SplitFour(std::string_view text, std::array<std::string_view, 4>& fields) {
 
 }  // namespace
 
-int ParseDecimal(std::string_view text) {
+int ParseDecimal(std::string_view text)
+{
     std::size_t i = 0;
     while (i < text.size() && IsBlank(text[i])) {
         ++i;
@@ -53,21 +59,26 @@ int ParseDecimal(std::string_view text) {
     }
     std::int64_t value = 0;
     for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-        if (value <= std::int64_t{1} << 40) {
+        if (value <= std::int64_t {1} << 40) {
             value = value * 10 + (text[i] - '0');
         }
     }
     return Saturate(negative ? -value : value);
 }
 
-int PercentToFixed(int percent) {
+int PercentToFixed(int percent)
+{
     const std::int64_t p = percent;
     return Saturate(p / 100 * 65536 + p % 100 * 65536 / 100);
 }
 
-bool ParseFlag(std::string_view text) { return text != "0"; }
+bool ParseFlag(std::string_view text)
+{
+    return text != "0";
+}
 
-bool ParseLayerMode(std::string_view text, int& mode) {
+bool ParseLayerMode(std::string_view text, int& mode)
+{
     if (text == "normal") {
         mode = LAYER_MODE_NORMAL;
     } else if (text == "add") {
@@ -82,7 +93,8 @@ bool ParseLayerMode(std::string_view text, int& mode) {
     return false;
 }
 
-bool ApplyVisualProperty(IDisplayObject& object, std::string_view name, std::string_view value) {
+bool ApplyVisualProperty(IDisplayObject& object, std::string_view name, std::string_view value)
+{
     if (name == "left") {
         object.SetLeft(ParseDecimal(value));
     } else if (name == "top") {
@@ -111,7 +123,7 @@ bool ApplyVisualProperty(IDisplayObject& object, std::string_view name, std::str
             return true;
         }
         object.SetClip(CRect(ParseDecimal(fields[0]), ParseDecimal(fields[1]), ParseDecimal(fields[2]),
-                             ParseDecimal(fields[3]), RectForm::LeftTopWidthHeight));
+            ParseDecimal(fields[3]), RectForm::LeftTopWidthHeight));
     } else if (name == "layermode") {
         int mode = object.GetLayerMode();
         if (ParseLayerMode(value, mode)) {
@@ -124,7 +136,8 @@ bool ApplyVisualProperty(IDisplayObject& object, std::string_view name, std::str
     return false;
 }
 
-void ApplyVisualProperties(IDisplayObject& object, const CScriptParams& params) {
+void ApplyVisualProperties(IDisplayObject& object, const CScriptParams& params)
+{
     for (const auto& [name, value] : params) {
         ApplyVisualProperty(object, name, value);
     }

@@ -23,17 +23,15 @@ constexpr std::string_view ScriptExtension = ".iet";
 }  // namespace
 
 CNavarel::CNavarel(CGameWindow& window, CInput& input)
-    : m_window(window)
-    , m_input(input)
-    , m_pointer(std::make_unique<CInputPointer>(input))
-    , m_keyConfig(std::make_unique<CNavarelKeyConfig>(input))
-    , m_variables(std::make_unique<CNavarelVariables>())
-    , m_saveData(std::make_unique<CSaveData>(m_readMarks, *m_variables))
+    : m_window(window), m_input(input), m_pointer(std::make_unique<CInputPointer>(input)),
+      m_keyConfig(std::make_unique<CNavarelKeyConfig>(input)), m_variables(std::make_unique<CNavarelVariables>()),
+      m_saveData(std::make_unique<CSaveData>(m_readMarks, *m_variables))
 {
     m_variables->AddQuoteCharacter('\'');
     if (platform::IPlatformWindow* handle = window.GetHandle()) {
-        m_graphics = CGraphicContext::Create(CGraphicContext::CSettings::FromDynamicVariables(CDynamicVariables::GetInstance()),
-            handle->GetPresenter(), std::make_shared<CNavarelPackFileFactory>(), m_pointer.get());
+        m_graphics =
+            CGraphicContext::Create(CGraphicContext::CSettings::FromDynamicVariables(CDynamicVariables::GetInstance()),
+                handle->GetPresenter(), std::make_shared<CNavarelPackFileFactory>(), m_pointer.get());
     }
     RegisterTags();
 }
@@ -42,8 +40,8 @@ CNavarel::~CNavarel() = default;
 
 void CNavarel::Register(std::string name, bool (CNavarel::*handler)(CScriptBlock&, Restoring))
 {
-    m_tagTable.insert_or_assign(
-        std::move(name), [this, handler](CScriptBlock& block, Restoring restoring) { return (this->*handler)(block, restoring); });
+    m_tagTable.insert_or_assign(std::move(name),
+        [this, handler](CScriptBlock& block, Restoring restoring) { return (this->*handler)(block, restoring); });
 }
 
 void CNavarel::RegisterTags()

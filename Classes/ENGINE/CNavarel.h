@@ -80,7 +80,7 @@ public:
     class CCaret : public ISerializable {
     public:
         CCaret() = default;
-        CCaret(std::string file, std::int32_t index) : m_file(std::move(file)), m_index(index) {}
+        CCaret(std::string file, std::int32_t index) : m_file(std::move(file)), m_index(index) { }
 
         // A waiting position is saved as running with the interrupted wait
         // dropped, so a loaded game resumes stepping.
@@ -188,7 +188,7 @@ public:
 private:
     struct CStringHash {
         using is_transparent = void;
-        std::size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
+        std::size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view> {}(text); }
     };
     // One loaded scenario: its blocks, its labels, and its read marks as
     // one flag per block, so stepping tests a block without searching the
@@ -327,7 +327,7 @@ private:
     CCaret m_caret;
     std::deque<CCaret> m_callStack;
     std::deque<CScriptBlock> m_deferredEventActions;
-    std::array<CScriptBlock, static_cast<std::size_t>(EventBlock::Count)> m_eventBlocks{};
+    std::array<CScriptBlock, static_cast<std::size_t>(EventBlock::Count)> m_eventBlocks {};
     std::int32_t m_debugMode = 0;
     std::int32_t m_debugLevel = 0;
     // Cache of the current file's script; null when the file is not loaded.

@@ -2,8 +2,8 @@
 
 #include "APPLICATION/CGameWindow.h"
 #include "ENGINE/Parameters.h"
-#include "PLATFORM/IPlatform.h"
 #include "FILE/CharsetText.h"
+#include "PLATFORM/IPlatform.h"
 #include "SAVE/CSaveData.h"
 
 #include <array>
@@ -36,7 +36,7 @@ void CNavarel::LogArguments(int, const char* format, std::va_list arguments)
     // The line is built in the game's charset, the charset of the file
     // names, tags and values it quotes.
     const std::string gameFormat = FromUtf8(format);
-    std::array<char, LogLineLimit> text{};
+    std::array<char, LogLineLimit> text {};
 #if defined(__clang__)
 #pragma clang diagnostic push
 #pragma clang diagnostic ignored "-Wformat-nonliteral"
@@ -79,7 +79,8 @@ void CNavarel::ReloadScripts()
         LoadScript(caret.m_file);
     LoadScript(m_caret.m_file);
     m_window.GetPlatform().ShowMessageBox(m_window.GetHandle(),
-        "読み込み済みのスクリプトを全て破棄し、\n現在のスクリプトを再読み込みしました。\nスクリプトを編集した場合は、\n実行位置がずれることによって、\n異常な動作になることがあります。",
+        "読み込み済みのスクリプトを全て破棄し、\n現在のスクリプトを再読み込みしました。\nスクリプトを編集した場合は、\n"
+        "実行位置がずれることによって、\n異常な動作になることがあります。",
         "デバッグ", platform::MessageBoxIcon::None);
 }
 
@@ -93,8 +94,8 @@ bool CNavarel::TagDebug(CScriptBlock& block, Restoring)
 
 bool CNavarel::TagDebugPrint(CScriptBlock& block, Restoring)
 {
-    Log(GetIntParam(block, "level", 0), "%s(%d): %s %s", m_caret.m_file.c_str(), block.GetLine(), block.GetName().c_str(),
-        GetTextParam(block, "data").c_str());
+    Log(GetIntParam(block, "level", 0), "%s(%d): %s %s", m_caret.m_file.c_str(), block.GetLine(),
+        block.GetName().c_str(), GetTextParam(block, "data").c_str());
     return false;
 }
 

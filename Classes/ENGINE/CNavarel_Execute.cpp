@@ -15,8 +15,8 @@ bool CNavarel::ExecuteBlock(CScriptBlock block, Restoring restoring)
         if (const auto handler = m_tagTable.find(block.GetName()); handler != m_tagTable.end())
             return handler->second(block, restoring);
         if (CallMacro(block)) {
-            Log(LogError, "%s(%d): [%s] 未知のタグ、または未定義のマクロです。", m_caret.m_file.c_str(), block.GetLine(),
-                block.GetName().c_str());
+            Log(LogError, "%s(%d): [%s] 未知のタグ、または未定義のマクロです。", m_caret.m_file.c_str(),
+                block.GetLine(), block.GetName().c_str());
         }
         return false;
     case CScriptBlock::Type::Text:
@@ -24,8 +24,7 @@ bool CNavarel::ExecuteBlock(CScriptBlock block, Restoring restoring)
         // until then it is only traced.
         return false;
     case CScriptBlock::Type::Label:
-    case CScriptBlock::Type::Message:
-        return false;
+    case CScriptBlock::Type::Message: return false;
     }
     return false;
 }

@@ -10,8 +10,7 @@ bool CNavarel::TagFile(CScriptBlock& block, Restoring)
     const std::string& command = GetTextParam(block, "command");
     if (command == "copy") {
         switch (CopyGameFile(GetTextParam(block, "src"), GetTextParam(block, "dst"))) {
-        case FileCopyResult::Copied:
-            break;
+        case FileCopyResult::Copied: break;
         case FileCopyResult::SourceMissing:
             Log(LogError, "%s(%d): ファイルが見つかりません。", m_caret.m_file.c_str(), block.GetLine());
             break;

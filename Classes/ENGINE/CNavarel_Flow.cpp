@@ -146,14 +146,9 @@ bool CNavarel::TagWait(CScriptBlock& block, Restoring)
             m_caret.m_deadline = deadline == 0 ? 1 : deadline;
             break;
         }
-        case 1:
-            m_caret.m_waitText = true;
-            break;
-        case 2:
-            m_caret.m_waitDisplay = true;
-            break;
-        default:
-            break;
+        case 1: m_caret.m_waitText = true; break;
+        case 2: m_caret.m_waitDisplay = true; break;
+        default: break;
         }
     }
 

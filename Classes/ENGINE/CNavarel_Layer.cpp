@@ -61,8 +61,8 @@ void MakeNegative(ISurface& surface)
 
 void CNavarel::LogLayerNotFound(const CScriptBlock& block, const std::string& id)
 {
-    Log(LogWarning, "%s(%d): [%s id=\"%s\"] 指定されたレイヤーが見つかりません。", m_caret.m_file.c_str(), block.GetLine(),
-        block.GetName().c_str(), id.c_str());
+    Log(LogWarning, "%s(%d): [%s id=\"%s\"] 指定されたレイヤーが見つかりません。", m_caret.m_file.c_str(),
+        block.GetLine(), block.GetName().c_str(), id.c_str());
 }
 
 void CNavarel::RemoveLayers(const std::string& id, Restoring restoring)
@@ -95,8 +95,8 @@ bool CNavarel::TagLayerCreate(CScriptBlock& block, Restoring restoring)
     CSurfaceManager& cache = m_graphics->GetSurfaceManager();
     const std::shared_ptr<ISurface> image = cache.Get(file);
     if (!image) {
-        Log(LogError, "%s(%d): [%s file=\"%s\"] 指定されたファイルは見つからないか、非対応形式です。", m_caret.m_file.c_str(),
-            block.GetLine(), block.GetName().c_str(), file.c_str());
+        Log(LogError, "%s(%d): [%s file=\"%s\"] 指定されたファイルは見つからないか、非対応形式です。",
+            m_caret.m_file.c_str(), block.GetLine(), block.GetName().c_str(), file.c_str());
         return false;
     }
     std::shared_ptr<ISurface> mask;

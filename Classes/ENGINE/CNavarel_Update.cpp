@@ -53,12 +53,10 @@ bool CNavarel::HandleModeKeys()
 bool CNavarel::Step()
 {
     switch (m_caret.m_state) {
-    case WaitState::Running:
-        return StepRunning();
+    case WaitState::Running: return StepRunning();
     case WaitState::ClickWait:
     case WaitState::Stopped:
-    case WaitState::TimedWait:
-        return CheckWait() == WaitCheck::EndFrame;
+    case WaitState::TimedWait: return CheckWait() == WaitCheck::EndFrame;
     // Each of these waits is entered and ended by the subsystem that owns
     // it (transitions, hide mode, backlog, video, HTTP, dialogs, the save
     // loader); meanwhile the frame ends.
@@ -69,8 +67,7 @@ bool CNavarel::Step()
     case WaitState::Http:
     case WaitState::Dialog:
     case WaitState::Frozen:
-    case WaitState::Ended:
-        return true;
+    case WaitState::Ended: return true;
     }
     return true;
 }
@@ -196,23 +193,16 @@ void CNavarel::SetWaitState(WaitState state)
         if (!IsSkipping())
             m_saveData->SaveGlobal(CSaveData::Write::IfChanged);
         break;
-    case WaitState::Ended:
-        m_saveData->SaveGlobal(CSaveData::Write::Always);
-        break;
-    case WaitState::Hidden:
-        RunEventBlock(EventBlock::HideIn);
-        break;
-    case WaitState::Backlog:
-        RunEventBlock(EventBlock::BacklogIn);
-        break;
+    case WaitState::Ended: m_saveData->SaveGlobal(CSaveData::Write::Always); break;
+    case WaitState::Hidden: RunEventBlock(EventBlock::HideIn); break;
+    case WaitState::Backlog: RunEventBlock(EventBlock::BacklogIn); break;
     case WaitState::Running:
     case WaitState::Transition:
     case WaitState::TimedWait:
     case WaitState::Video:
     case WaitState::Http:
     case WaitState::Dialog:
-    case WaitState::Frozen:
-        break;
+    case WaitState::Frozen: break;
     }
     // The Lua click-wait handlers run here once Lua exists.
 }

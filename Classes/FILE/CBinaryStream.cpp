@@ -53,8 +53,8 @@ void CBinaryStream::Write(const void* data, std::uint32_t count, Placement place
     if (rest > 0) {
         const std::uint32_t previousUsed = m_chunks.empty() ? 0 : m_usedInLast;
         const std::uint64_t doubled = 2ull * previousUsed;
-        const auto size = static_cast<std::uint32_t>(
-            std::max<std::uint64_t>({std::min<std::uint64_t>(doubled, std::numeric_limits<std::uint32_t>::max()), rest, MinimumChunkSize}));
+        const auto size = static_cast<std::uint32_t>(std::max<std::uint64_t>(
+            {std::min<std::uint64_t>(doubled, std::numeric_limits<std::uint32_t>::max()), rest, MinimumChunkSize}));
         auto chunk = CMemoryInfo::Allocate(size);
         std::memcpy(chunk->GetWritableData(), bytes + intoLast, rest);
         m_chunks.push_back(std::move(chunk));

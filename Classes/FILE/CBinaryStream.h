@@ -31,7 +31,9 @@ public:
 
     private:
         CMemoryInfo(std::uint32_t size, const std::uint8_t* data, std::unique_ptr<std::uint8_t[]> storage)
-            : m_size(size), m_data(data), m_storage(std::move(storage)) {}
+            : m_size(size), m_data(data), m_storage(std::move(storage))
+        {
+        }
 
         std::uint32_t m_size = 0;
         const std::uint8_t* m_data = nullptr;

@@ -10,7 +10,7 @@ class CFileName {
 public:
     static constexpr char Separator = '\\';
 
-    explicit CFileName(std::string path) : m_path(std::move(path)) {}
+    explicit CFileName(std::string path) : m_path(std::move(path)) { }
     virtual ~CFileName() = default;
 
     const std::string& GetPath() const { return m_path; }

@@ -100,13 +100,15 @@ bool ReadPf0Index(CFile& file, std::uint32_t base, const std::string& archivePat
         const std::uint64_t offset = static_cast<std::uint64_t>(base) + ToUInt32(entry + Pf0NameSize);
         if (offset > std::numeric_limits<std::uint32_t>::max())
             continue;
-        index.insert_or_assign(entryName, CPackFile::CHeader(archivePath, static_cast<std::uint32_t>(offset), ToUInt32(entry + Pf0NameSize + 4)));
+        index.insert_or_assign(entryName,
+            CPackFile::CHeader(archivePath, static_cast<std::uint32_t>(offset), ToUInt32(entry + Pf0NameSize + 4)));
     }
     return false;
 }
 
 // The keyed-archive index of the later versions; offsets are absolute.
-bool ReadKeyedIndex(CFile& file, std::uint32_t base, PackVersion version, const std::string& archivePath, CPackFile::CIndex& index)
+bool ReadKeyedIndex(
+    CFile& file, std::uint32_t base, PackVersion version, const std::string& archivePath, CPackFile::CIndex& index)
 {
     std::uint32_t length = 0;
     if (ReadUInt32(file, length))
@@ -221,8 +223,7 @@ bool CPackFile::LoadIndex(const std::string& archivePath, bool isVolume)
     std::uint32_t base = 0;
     const PackVersion version = ReadMagic(file, base);
     switch (version) {
-    case PackVersion::None:
-        return true;
+    case PackVersion::None: return true;
     case PackVersion::Pf0:
         if (ReadPf0Index(file, base, archivePath, index))
             return true;
@@ -272,7 +273,8 @@ bool CPackFile::Open(std::string_view name)
 
     if (!OpenHostFile(normalised)) {
         const std::int64_t size = CFile::Size();
-        const auto windowSize = static_cast<std::uint32_t>(std::clamp<std::int64_t>(size, 0, std::numeric_limits<std::uint32_t>::max()));
+        const auto windowSize =
+            static_cast<std::uint32_t>(std::clamp<std::int64_t>(size, 0, std::numeric_limits<std::uint32_t>::max()));
         m_window = CHeader({}, 0, windowSize);
         m_position = 0;
         SetName(normalised);
@@ -298,7 +300,8 @@ bool CPackFile::OpenFromFolderArchives(const std::string& name)
     std::vector<std::string_view> components;
     for (std::size_t start = 0;;) {
         const auto separator = name.find('\\', start);
-        components.emplace_back(std::string_view(name).substr(start, separator == std::string::npos ? std::string::npos : separator - start));
+        components.emplace_back(std::string_view(name).substr(
+            start, separator == std::string::npos ? std::string::npos : separator - start));
         if (separator == std::string::npos)
             break;
         start = separator + 1;
@@ -360,12 +363,8 @@ int CPackFile::Seek(std::int64_t offset, SeekOrigin origin)
     const std::int64_t size = m_window.m_size;
     std::int64_t target = 0;
     switch (origin) {
-    case SeekOrigin::Begin:
-        target = offset;
-        break;
-    case SeekOrigin::End:
-        target = size + offset;
-        break;
+    case SeekOrigin::Begin: target = offset; break;
+    case SeekOrigin::End: target = size + offset; break;
     case SeekOrigin::Current:
         // A relative move never leaves the entry.
         if (!m_position)

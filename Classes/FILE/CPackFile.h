@@ -25,7 +25,9 @@ public:
     public:
         CHeader() = default;
         CHeader(std::string archivePath, std::uint32_t offset, std::uint32_t size)
-            : m_archivePath(std::move(archivePath)), m_offset(offset), m_size(size) {}
+            : m_archivePath(std::move(archivePath)), m_offset(offset), m_size(size)
+        {
+        }
 
         void Serialize(CSerializer& archive) const override;
         void Deserialize(CSerializer& archive) override;

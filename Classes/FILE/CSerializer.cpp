@@ -118,8 +118,7 @@ bool CSerializer::SeekKey(std::uint32_t key)
 
 void CSerializer::EncodeUInt32(std::uint32_t value)
 {
-    const std::uint8_t bytes[4] = {
-        static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),
+    const std::uint8_t bytes[4] = {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),
         static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 24)};
     WriteRaw(bytes, 4);
 }

@@ -38,25 +38,46 @@ public:
 
 namespace serializer_detail {
 template <typename T>
-concept OneByte = (std::integral<T> || std::is_enum_v<T>) && sizeof(T) == 1;
+concept OneByte = (std::integral<T> || std::is_enum_v<T>)&&sizeof(T) == 1;
 template <typename T>
-concept FourBytes = (std::integral<T> || std::is_enum_v<T> || std::same_as<T, float>) && sizeof(T) == 4;
+concept FourBytes = (std::integral<T> || std::is_enum_v<T> || std::same_as<T, float>)&&sizeof(T) == 4;
 template <typename T>
 concept Object = std::derived_from<T, ISerializable>;
 template <typename T>
-concept SharedObject = requires { typename T::element_type; } &&
-    std::same_as<T, std::shared_ptr<typename T::element_type>> &&
+concept SharedObject = requires
+{
+    typename T::element_type;
+}
+&&std::same_as<T, std::shared_ptr<typename T::element_type>>&&
     std::derived_from<typename T::element_type, ISerializable>;
 template <typename T>
-concept Pair = requires { typename T::first_type; typename T::second_type; } &&
-    std::same_as<T, std::pair<typename T::first_type, typename T::second_type>>;
+concept Pair = requires
+{
+    typename T::first_type;
+    typename T::second_type;
+}
+&&std::same_as<T, std::pair<typename T::first_type, typename T::second_type>>;
 template <typename T>
-concept Map = requires { typename T::key_type; typename T::mapped_type; } && !std::same_as<T, std::string>;
+concept Map = requires
+{
+    typename T::key_type;
+    typename T::mapped_type;
+}
+&&!std::same_as<T, std::string>;
 template <typename T>
-concept Set = requires { typename T::key_type; typename T::value_type; } && std::same_as<typename T::key_type, typename T::value_type>;
+concept Set = requires
+{
+    typename T::key_type;
+    typename T::value_type;
+}
+&&std::same_as<typename T::key_type, typename T::value_type>;
 template <typename T>
-concept Sequence = requires(T c, typename T::value_type v) { c.push_back(std::move(v)); c.clear(); } &&
-    !std::same_as<T, std::string>;
+concept Sequence = requires(T c, typename T::value_type v)
+{
+    c.push_back(std::move(v));
+    c.clear();
+}
+&&!std::same_as<T, std::string>;
 }  // namespace serializer_detail
 
 // The keyed binary archive every saved structure is written in: a directory
@@ -73,7 +94,7 @@ public:
     // them so a crafted file cannot exhaust the stack.
     static constexpr int MaximumObjectDepth = 64;
 
-    explicit CSerializer(Tracking tracking = Tracking::On) : m_tracking(tracking == Tracking::On) {}
+    explicit CSerializer(Tracking tracking = Tracking::On) : m_tracking(tracking == Tracking::On) { }
     CSerializer(const CSerializer&) = delete;
     CSerializer& operator=(const CSerializer&) = delete;
     ~CSerializer();
@@ -90,8 +111,7 @@ public:
 
     bool HasKey(std::uint32_t key) const { return m_directory.contains(key); }
 
-    template <typename T>
-    void Write(std::uint32_t key, const T& value)
+    template <typename T> void Write(std::uint32_t key, const T& value)
     {
         RecordKey(key);
         Encode(value);
@@ -99,8 +119,7 @@ public:
 
     // True when the field was not read (absent key, or not enough data);
     // the destination then keeps its value.
-    template <typename T>
-    bool Read(std::uint32_t key, T& value)
+    template <typename T> bool Read(std::uint32_t key, T& value)
     {
         if (SeekKey(key))
             return true;
@@ -129,8 +148,7 @@ private:
     void EndNestedWrite();
     CSerializer* BeginNestedRead();
 
-    template <typename T>
-    void Encode(const T& value)
+    template <typename T> void Encode(const T& value)
     {
         using namespace serializer_detail;
         if constexpr (std::same_as<T, bool>) {
@@ -168,8 +186,7 @@ private:
         }
     }
 
-    template <typename T>
-    bool Decode(T& value)
+    template <typename T> bool Decode(T& value)
     {
         using namespace serializer_detail;
         if constexpr (std::same_as<T, bool>) {
@@ -204,8 +221,8 @@ private:
             if (DecodeUInt32(count))
                 return true;
             for (std::uint32_t i = 0; i < count; ++i) {
-                typename T::key_type entryKey{};
-                typename T::mapped_type entryValue{};
+                typename T::key_type entryKey {};
+                typename T::mapped_type entryValue {};
                 if (Decode(entryKey) || Decode(entryValue))
                     return true;
                 value.insert_or_assign(std::move(entryKey), std::move(entryValue));
@@ -217,7 +234,7 @@ private:
             if (DecodeUInt32(count))
                 return true;
             for (std::uint32_t i = 0; i < count; ++i) {
-                typename T::value_type element{};
+                typename T::value_type element {};
                 if (Decode(element))
                     return true;
                 value.insert(std::move(element));
@@ -229,7 +246,7 @@ private:
             if (DecodeUInt32(count))
                 return true;
             for (std::uint32_t i = 0; i < count; ++i) {
-                typename T::value_type element{};
+                typename T::value_type element {};
                 if (Decode(element))
                     return true;
                 value.push_back(std::move(element));

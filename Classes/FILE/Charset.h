@@ -16,12 +16,9 @@ enum class Charset : std::int32_t { ShiftJis = 0, EucJp = 1, Utf8 = 2 };
 constexpr std::size_t TrailByteCount(Charset charset, std::uint8_t byte)
 {
     switch (charset) {
-    case Charset::ShiftJis:
-        return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC) ? 1 : 0;
-    case Charset::EucJp:
-        return (byte >= 0xA1 && byte <= 0xF4) || byte == 0x8E ? 1 : 0;
-    case Charset::Utf8:
-        return byte & 0x80 ? static_cast<std::size_t>(std::countl_one(byte)) - 1 : 0;
+    case Charset::ShiftJis: return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC) ? 1 : 0;
+    case Charset::EucJp: return (byte >= 0xA1 && byte <= 0xF4) || byte == 0x8E ? 1 : 0;
+    case Charset::Utf8: return byte & 0x80 ? static_cast<std::size_t>(std::countl_one(byte)) - 1 : 0;
     }
     return 0;
 }

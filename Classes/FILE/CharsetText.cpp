@@ -9,12 +9,9 @@ namespace {
 platform::TextEncoding EncodingOf(Charset charset)
 {
     switch (charset) {
-    case Charset::ShiftJis:
-        return platform::TextEncoding::ShiftJis;
-    case Charset::EucJp:
-        return platform::TextEncoding::EucJp;
-    case Charset::Utf8:
-        return platform::TextEncoding::Utf8;
+    case Charset::ShiftJis: return platform::TextEncoding::ShiftJis;
+    case Charset::EucJp: return platform::TextEncoding::EucJp;
+    case Charset::Utf8: return platform::TextEncoding::Utf8;
     }
     return platform::TextEncoding::ShiftJis;
 }

@@ -15,8 +15,8 @@ namespace {
 
 using namespace pixel;
 
-template <typename Operation>
-void BlendRows(const CBlendSpan& span) {
+template <typename Operation> void BlendRows(const CBlendSpan& span)
+{
     if (span.width <= 0 || span.height <= 0) {
         return;
     }
@@ -34,7 +34,8 @@ void BlendRows(const CBlendSpan& span) {
     }
 }
 
-void CopyOpaque24(const CBlendSpan& span) {
+void CopyOpaque24(const CBlendSpan& span)
+{
     if (span.width <= 0 || span.height <= 0) {
         return;
     }
@@ -78,7 +79,8 @@ const CBlendKernelRow kReferenceRows[] = {
     {LAYER_MODE_SCREEN, kAnyFormat, AlphaRange::Any, BlendGeneral, "BlendGeneral"},
 };
 
-KernelSet InitialKernelSet() {
+KernelSet InitialKernelSet()
+{
     const char* value = std::getenv("NAVAREL_DISABLE_SIMD");
     const bool disabled = value != nullptr && std::strcmp(value, "1") == 0;
     return disabled ? KernelSet::Reference : KernelSet::Simd;
@@ -86,7 +88,8 @@ KernelSet InitialKernelSet() {
 
 KernelSet g_kernelSet = InitialKernelSet();
 
-bool Matches(const CBlendKernelRow& row, int layerMode, int sourceFormat, int layerAlpha) {
+bool Matches(const CBlendKernelRow& row, int layerMode, int sourceFormat, int layerAlpha)
+{
     if (row.layerMode != layerMode || (row.sourceFormat != kAnyFormat && row.sourceFormat != sourceFormat)) {
         return false;
     }
@@ -98,8 +101,9 @@ bool Matches(const CBlendKernelRow& row, int layerMode, int sourceFormat, int la
     return false;
 }
 
-const CBlendKernelRow* FindRow(const CBlendKernelRow* rows, std::size_t count, int layerMode, int sourceFormat,
-                               int layerAlpha) {
+const CBlendKernelRow* FindRow(
+    const CBlendKernelRow* rows, std::size_t count, int layerMode, int sourceFormat, int layerAlpha)
+{
     for (std::size_t i = 0; i < count; ++i) {
         if (Matches(rows[i], layerMode, sourceFormat, layerAlpha)) {
             return &rows[i];
@@ -110,7 +114,8 @@ const CBlendKernelRow* FindRow(const CBlendKernelRow* rows, std::size_t count, i
 
 }  // namespace
 
-void BlendGeneral(const CBlendSpan& span) {
+void BlendGeneral(const CBlendSpan& span)
+{
     const bool full = span.layerAlpha >= 255;
     switch (span.layerMode) {
     case LAYER_MODE_NORMAL:
@@ -138,22 +143,31 @@ void BlendGeneral(const CBlendSpan& span) {
     }
 }
 
-const CBlendKernelRow* GetReferenceKernelRows(std::size_t& count) {
+const CBlendKernelRow* GetReferenceKernelRows(std::size_t& count)
+{
     count = std::size(kReferenceRows);
     return kReferenceRows;
 }
 
-void SelectKernelSet(KernelSet set) { g_kernelSet = set; }
+void SelectKernelSet(KernelSet set)
+{
+    g_kernelSet = set;
+}
 
-KernelSet GetKernelSet() { return g_kernelSet; }
+KernelSet GetKernelSet()
+{
+    return g_kernelSet;
+}
 
-bool HasSimdKernels() {
+bool HasSimdKernels()
+{
     std::size_t count = 0;
     GetSimdKernelRows(count);
     return count > 0;
 }
 
-BlendKernel FindBlendKernel(int layerMode, ISurface::PIXEL_BITS sourceFormat, int layerAlpha, const char** name) {
+BlendKernel FindBlendKernel(int layerMode, ISurface::PIXEL_BITS sourceFormat, int layerAlpha, const char** name)
+{
     if (sourceFormat != ISurface::PIXEL_BITS_24 && sourceFormat != ISurface::PIXEL_BITS_32) {
         return nullptr;
     }

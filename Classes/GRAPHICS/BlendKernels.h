@@ -53,8 +53,8 @@ bool HasSimdKernels();
 
 // The kernel for the blit, null when nothing is drawn (an 8-bit source or a
 // layer mode without a formula). name receives the row's name when given.
-BlendKernel FindBlendKernel(int layerMode, ISurface::PIXEL_BITS sourceFormat, int layerAlpha,
-                            const char** name = nullptr);
+BlendKernel FindBlendKernel(
+    int layerMode, ISurface::PIXEL_BITS sourceFormat, int layerAlpha, const char** name = nullptr);
 
 // The scalar rows, most specific first and the general reference last.
 const CBlendKernelRow* GetReferenceKernelRows(std::size_t& count);

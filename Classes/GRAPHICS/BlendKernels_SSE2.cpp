@@ -24,27 +24,34 @@ namespace {
 
 using Byte = std::uint8_t;
 
-bool IsAligned(const Byte* p) { return (reinterpret_cast<std::uintptr_t>(p) & 15u) == 0; }
+bool IsAligned(const Byte* p)
+{
+    return (reinterpret_cast<std::uintptr_t>(p) & 15u) == 0;
+}
 
 // The alpha bytes of two unpacked pixels spread over their four lanes.
-__m128i SpreadAlpha(__m128i pixels16) {
+__m128i SpreadAlpha(__m128i pixels16)
+{
     return _mm_shufflehi_epi16(_mm_shufflelo_epi16(pixels16, 0xFF), 0xFF);
 }
 
 // Keeps the destination's alpha bytes in a result of four pixels.
-__m128i KeepDestinationAlpha(__m128i result, __m128i destination) {
+__m128i KeepDestinationAlpha(__m128i result, __m128i destination)
+{
     const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
     return _mm_or_si128(_mm_andnot_si128(alphaMask, result), _mm_and_si128(alphaMask, destination));
 }
 
 // All four source alphas are 0.
-bool AllTransparent(__m128i source) {
+bool AllTransparent(__m128i source)
+{
     const __m128i alpha = _mm_srli_epi32(source, 24);
     return _mm_movemask_epi8(_mm_cmpeq_epi32(alpha, _mm_setzero_si128())) == 0xFFFF;
 }
 
 // All four source alphas are 255.
-bool AllOpaque(__m128i source) {
+bool AllOpaque(__m128i source)
+{
     const __m128i alpha = _mm_srli_epi32(source, 24);
     return _mm_movemask_epi8(_mm_cmpeq_epi32(alpha, _mm_set1_epi32(255))) == 0xFFFF;
 }
@@ -52,7 +59,8 @@ bool AllOpaque(__m128i source) {
 // (k * l) >> 8, exact and rounded down, for lanes k in -256..255 given
 // twice the factor l (0..16383) in every lane: the high half of
 // (k * 128) * (2 * l) is the product divided by 256.
-__m128i MulShift8Signed(__m128i k, __m128i twiceFactor) {
+__m128i MulShift8Signed(__m128i k, __m128i twiceFactor)
+{
     return _mm_mulhi_epi16(_mm_slli_epi16(k, 7), twiceFactor);
 }
 
@@ -72,13 +80,15 @@ struct NormalAlphaFull {
     static constexpr bool kHasOpaqueBlock = true;
     // With As = 255, D + (((S - D) * 255) >> 8) is S - 1 where S > D and S
     // elsewhere, since (k * 255) >> 8 = k + floor(-k / 256) for |k| < 256.
-    static __m128i OpaqueBlock(__m128i source, __m128i destination) {
+    static __m128i OpaqueBlock(__m128i source, __m128i destination)
+    {
         const __m128i notGreater = _mm_cmpeq_epi8(_mm_subs_epu8(source, destination), _mm_setzero_si128());
         const __m128i greater = _mm_xor_si128(notGreater, _mm_set1_epi8(-1));
         return _mm_add_epi8(source, greater);
     }
     using Pixel = pixel::NormalAlphaFull;
-    static __m128i Half(__m128i s16, __m128i d16, __m128i) {
+    static __m128i Half(__m128i s16, __m128i d16, __m128i)
+    {
         const __m128i product = _mm_mullo_epi16(_mm_sub_epi16(s16, d16), SpreadAlpha(s16));
         return _mm_add_epi16(d16, _mm_srli_epi16(product, 8));
     }
@@ -88,7 +98,8 @@ struct NormalAlphaPartial : CWithoutOpaqueBlock {
     static constexpr bool kSkipsTransparent = true;
     static constexpr bool kWraps = true;
     using Pixel = pixel::NormalAlphaPartial;
-    static __m128i Half(__m128i s16, __m128i d16, __m128i l16) {
+    static __m128i Half(__m128i s16, __m128i d16, __m128i l16)
+    {
         const __m128i scaled = MulShift8Signed(_mm_sub_epi16(s16, d16), _mm_add_epi16(l16, l16));
         const __m128i product = _mm_mullo_epi16(scaled, SpreadAlpha(s16));
         return _mm_add_epi16(d16, _mm_srli_epi16(product, 8));
@@ -99,7 +110,8 @@ struct NormalOpaquePartial : CWithoutOpaqueBlock {
     static constexpr bool kSkipsTransparent = false;
     static constexpr bool kWraps = true;
     using Pixel = pixel::NormalOpaquePartial;
-    static __m128i Half(__m128i s16, __m128i d16, __m128i l16) {
+    static __m128i Half(__m128i s16, __m128i d16, __m128i l16)
+    {
         const __m128i product = _mm_mullo_epi16(_mm_sub_epi16(s16, d16), l16);
         return _mm_add_epi16(d16, _mm_srli_epi16(product, 8));
     }
@@ -109,7 +121,8 @@ struct AddAlphaFull : CWithoutOpaqueBlock {
     static constexpr bool kSkipsTransparent = true;
     static constexpr bool kWraps = false;
     using Pixel = pixel::AddAlphaFull;
-    static __m128i Half(__m128i s16, __m128i d16, __m128i) {
+    static __m128i Half(__m128i s16, __m128i d16, __m128i)
+    {
         const __m128i product = _mm_mullo_epi16(s16, SpreadAlpha(s16));
         return _mm_add_epi16(d16, _mm_srli_epi16(product, 8));
     }
@@ -126,7 +139,8 @@ struct AddAlphaPartial : CWithoutOpaqueBlock {
     static constexpr bool kSkipsTransparent = true;
     static constexpr bool kWraps = false;
     using Pixel = pixel::AddAlphaPartial;
-    static __m128i Half(__m128i s16, __m128i d16, __m128i l16) {
+    static __m128i Half(__m128i s16, __m128i d16, __m128i l16)
+    {
         const __m128i scaled = _mm_srli_epi16(_mm_mullo_epi16(s16, l16), 8);
         return _mm_add_epi16(d16, _mm_srli_epi16(_mm_mullo_epi16(scaled, SpreadAlpha(s16)), 8));
     }
@@ -136,13 +150,15 @@ struct AddOpaquePartial : CWithoutOpaqueBlock {
     static constexpr bool kSkipsTransparent = false;
     static constexpr bool kWraps = false;
     using Pixel = pixel::AddOpaquePartial;
-    static __m128i Half(__m128i s16, __m128i d16, __m128i l16) {
+    static __m128i Half(__m128i s16, __m128i d16, __m128i l16)
+    {
         return _mm_add_epi16(d16, _mm_srli_epi16(_mm_mullo_epi16(s16, l16), 8));
     }
 };
 
 // D + T - ((T * D) >> 8) for the screen kernels; stays within 0..510.
-__m128i Screen(__m128i t16, __m128i d16) {
+__m128i Screen(__m128i t16, __m128i d16)
+{
     return _mm_sub_epi16(_mm_add_epi16(d16, t16), _mm_srli_epi16(_mm_mullo_epi16(t16, d16), 8));
 }
 
@@ -150,7 +166,8 @@ struct ScreenAlphaFull : CWithoutOpaqueBlock {
     static constexpr bool kSkipsTransparent = true;
     static constexpr bool kWraps = false;
     using Pixel = pixel::ScreenAlphaFull;
-    static __m128i Half(__m128i s16, __m128i d16, __m128i) {
+    static __m128i Half(__m128i s16, __m128i d16, __m128i)
+    {
         return Screen(_mm_srli_epi16(_mm_mullo_epi16(s16, SpreadAlpha(s16)), 8), d16);
     }
 };
@@ -169,8 +186,8 @@ struct MultiplyOpaqueFull : CWithoutOpaqueBlock {
     static __m128i Half(__m128i s16, __m128i d16, __m128i) { return _mm_srli_epi16(_mm_mullo_epi16(d16, s16), 8); }
 };
 
-template <typename Step>
-void BlendRowsSse2(const CBlendSpan& span) {
+template <typename Step> void BlendRowsSse2(const CBlendSpan& span)
+{
     if (span.width <= 0 || span.height <= 0) {
         return;
     }
@@ -199,7 +216,8 @@ void BlendRowsSse2(const CBlendSpan& span) {
                 continue;
             }
             __m128i low = Step::Half(_mm_unpacklo_epi8(source, zero), _mm_unpacklo_epi8(destination, zero), layerAlpha);
-            __m128i high = Step::Half(_mm_unpackhi_epi8(source, zero), _mm_unpackhi_epi8(destination, zero), layerAlpha);
+            __m128i high =
+                Step::Half(_mm_unpackhi_epi8(source, zero), _mm_unpackhi_epi8(destination, zero), layerAlpha);
             if (Step::kWraps) {
                 low = _mm_and_si128(low, byteMask);
                 high = _mm_and_si128(high, byteMask);
@@ -233,7 +251,8 @@ const CBlendKernelRow kSse2Rows[] = {
 
 }  // namespace
 
-const CBlendKernelRow* GetSimdKernelRows(std::size_t& count) {
+const CBlendKernelRow* GetSimdKernelRows(std::size_t& count)
+{
     count = std::size(kSse2Rows);
     return kSse2Rows;
 }
@@ -244,7 +263,8 @@ const CBlendKernelRow* GetSimdKernelRows(std::size_t& count) {
 
 namespace navarel {
 
-const CBlendKernelRow* GetSimdKernelRows(std::size_t& count) {
+const CBlendKernelRow* GetSimdKernelRows(std::size_t& count)
+{
     count = 0;
     return nullptr;
 }

@@ -16,10 +16,14 @@ namespace navarel::pixel {
 
 using Byte = std::uint8_t;
 
-inline int Sat(int value) { return value > 255 ? 255 : value; }
+inline int Sat(int value)
+{
+    return value > 255 ? 255 : value;
+}
 
 struct NormalAlphaFull {
-    void operator()(Byte* d, const Byte* s, const CBlendSpan&) const {
+    void operator()(Byte* d, const Byte* s, const CBlendSpan&) const
+    {
         const int a = s[3];
         if (a == 0) {
             return;
@@ -31,7 +35,8 @@ struct NormalAlphaFull {
 };
 
 struct NormalAlphaPartial {
-    void operator()(Byte* d, const Byte* s, const CBlendSpan& span) const {
+    void operator()(Byte* d, const Byte* s, const CBlendSpan& span) const
+    {
         const int a = s[3];
         if (a == 0) {
             return;
@@ -44,7 +49,8 @@ struct NormalAlphaPartial {
 };
 
 struct NormalOpaquePartial {
-    void operator()(Byte* d, const Byte* s, const CBlendSpan& span) const {
+    void operator()(Byte* d, const Byte* s, const CBlendSpan& span) const
+    {
         const int l = span.layerAlpha;
         for (int c = 0; c < 3; ++c) {
             d[c] = static_cast<Byte>(d[c] + ((l * (s[c] - d[c])) >> 8));
@@ -53,7 +59,8 @@ struct NormalOpaquePartial {
 };
 
 struct AddAlphaFull {
-    void operator()(Byte* d, const Byte* s, const CBlendSpan&) const {
+    void operator()(Byte* d, const Byte* s, const CBlendSpan&) const
+    {
         const int a = s[3];
         if (a == 0) {
             return;
@@ -65,7 +72,8 @@ struct AddAlphaFull {
 };
 
 struct AddAlphaPartial {
-    void operator()(Byte* d, const Byte* s, const CBlendSpan& span) const {
+    void operator()(Byte* d, const Byte* s, const CBlendSpan& span) const
+    {
         const int a = s[3];
         if (a == 0) {
             return;
@@ -78,7 +86,8 @@ struct AddAlphaPartial {
 };
 
 struct AddOpaqueFull {
-    void operator()(Byte* d, const Byte* s, const CBlendSpan&) const {
+    void operator()(Byte* d, const Byte* s, const CBlendSpan&) const
+    {
         for (int c = 0; c < 3; ++c) {
             d[c] = static_cast<Byte>(Sat(d[c] + s[c]));
         }
@@ -86,7 +95,8 @@ struct AddOpaqueFull {
 };
 
 struct AddOpaquePartial {
-    void operator()(Byte* d, const Byte* s, const CBlendSpan& span) const {
+    void operator()(Byte* d, const Byte* s, const CBlendSpan& span) const
+    {
         const int l = span.layerAlpha;
         for (int c = 0; c < 3; ++c) {
             d[c] = static_cast<Byte>(Sat(d[c] + ((l * s[c]) >> 8)));
@@ -95,7 +105,8 @@ struct AddOpaquePartial {
 };
 
 struct MultiplyAlphaFull {
-    void operator()(Byte* d, const Byte* s, const CBlendSpan&) const {
+    void operator()(Byte* d, const Byte* s, const CBlendSpan&) const
+    {
         const int a = s[3];
         if (a == 0) {
             return;
@@ -107,7 +118,8 @@ struct MultiplyAlphaFull {
 };
 
 struct MultiplyAlphaPartial {
-    void operator()(Byte* d, const Byte* s, const CBlendSpan& span) const {
+    void operator()(Byte* d, const Byte* s, const CBlendSpan& span) const
+    {
         const int a = s[3];
         if (a == 0) {
             return;
@@ -120,7 +132,8 @@ struct MultiplyAlphaPartial {
 };
 
 struct MultiplyOpaqueFull {
-    void operator()(Byte* d, const Byte* s, const CBlendSpan&) const {
+    void operator()(Byte* d, const Byte* s, const CBlendSpan&) const
+    {
         for (int c = 0; c < 3; ++c) {
             d[c] = static_cast<Byte>((d[c] * s[c]) >> 8);
         }
@@ -128,7 +141,8 @@ struct MultiplyOpaqueFull {
 };
 
 struct MultiplyOpaquePartial {
-    void operator()(Byte* d, const Byte* s, const CBlendSpan& span) const {
+    void operator()(Byte* d, const Byte* s, const CBlendSpan& span) const
+    {
         const int l = span.layerAlpha;
         for (int c = 0; c < 3; ++c) {
             d[c] = static_cast<Byte>((d[c] * (((l * (255 - s[c])) >> 8) ^ 255)) >> 8);
@@ -136,14 +150,16 @@ struct MultiplyOpaquePartial {
     }
 };
 
-inline bool IsKeyColor(const Byte* s, std::uint32_t key) {
+inline bool IsKeyColor(const Byte* s, std::uint32_t key)
+{
     const std::uint32_t color = static_cast<std::uint32_t>(s[0]) | (static_cast<std::uint32_t>(s[1]) << 8) |
-                                (static_cast<std::uint32_t>(s[2]) << 16);
+        (static_cast<std::uint32_t>(s[2]) << 16);
     return color == (key & 0x00FFFFFFu);
 }
 
 struct ColorKeyFull {
-    void operator()(Byte* d, const Byte* s, const CBlendSpan& span) const {
+    void operator()(Byte* d, const Byte* s, const CBlendSpan& span) const
+    {
         if (!IsKeyColor(s, span.colorKey)) {
             d[0] = s[0];
             d[1] = s[1];
@@ -153,7 +169,8 @@ struct ColorKeyFull {
 };
 
 struct ColorKeyPartial {
-    void operator()(Byte* d, const Byte* s, const CBlendSpan& span) const {
+    void operator()(Byte* d, const Byte* s, const CBlendSpan& span) const
+    {
         if (!IsKeyColor(s, span.colorKey)) {
             NormalOpaquePartial()(d, s, span);
         }
@@ -161,7 +178,8 @@ struct ColorKeyPartial {
 };
 
 struct ScreenAlphaFull {
-    void operator()(Byte* d, const Byte* s, const CBlendSpan&) const {
+    void operator()(Byte* d, const Byte* s, const CBlendSpan&) const
+    {
         const int a = s[3];
         if (a == 0) {
             return;
@@ -174,7 +192,8 @@ struct ScreenAlphaFull {
 };
 
 struct ScreenAlphaPartial {
-    void operator()(Byte* d, const Byte* s, const CBlendSpan& span) const {
+    void operator()(Byte* d, const Byte* s, const CBlendSpan& span) const
+    {
         const int a = s[3];
         if (a == 0) {
             return;
@@ -188,7 +207,8 @@ struct ScreenAlphaPartial {
 };
 
 struct ScreenOpaqueFull {
-    void operator()(Byte* d, const Byte* s, const CBlendSpan&) const {
+    void operator()(Byte* d, const Byte* s, const CBlendSpan&) const
+    {
         for (int c = 0; c < 3; ++c) {
             d[c] = static_cast<Byte>(Sat(d[c] + s[c] - ((s[c] * d[c]) >> 8)));
         }
@@ -196,7 +216,8 @@ struct ScreenOpaqueFull {
 };
 
 struct ScreenOpaquePartial {
-    void operator()(Byte* d, const Byte* s, const CBlendSpan& span) const {
+    void operator()(Byte* d, const Byte* s, const CBlendSpan& span) const
+    {
         const int l = span.layerAlpha;
         for (int c = 0; c < 3; ++c) {
             const int t = (l * s[c]) >> 8;

@@ -2,8 +2,9 @@
 
 namespace navarel {
 
-CBlitRegion CBlitRegion::Compute(const CRect& placedSource, const CRect& destination, const CRect* sourceClip,
-                                 const CRect* destinationClip) {
+CBlitRegion CBlitRegion::Compute(
+    const CRect& placedSource, const CRect& destination, const CRect* sourceClip, const CRect* destinationClip)
+{
     CBlitRegion region;
     CRect source = placedSource;
     if (sourceClip != nullptr) {

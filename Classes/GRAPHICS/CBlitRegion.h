@@ -11,7 +11,7 @@ namespace navarel {
 struct CBlitRegion {
     // An invalid region draws nothing.
     static CBlitRegion Compute(const CRect& placedSource, const CRect& destination, const CRect* sourceClip = nullptr,
-                               const CRect* destinationClip = nullptr);
+        const CRect* destinationClip = nullptr);
 
     int sourceX = 0;
     int sourceY = 0;

@@ -20,11 +20,15 @@ namespace navarel {
 
 namespace {
 
-int Round(float value) { return static_cast<int>(std::floor(value + 0.5f)); }
+int Round(float value)
+{
+    return static_cast<int>(std::floor(value + 0.5f));
+}
 
 }  // namespace
 
-CGraphicContext::CSettings CGraphicContext::CSettings::FromDynamicVariables(const CDynamicVariables& variables) {
+CGraphicContext::CSettings CGraphicContext::CSettings::FromDynamicVariables(const CDynamicVariables& variables)
+{
     CSettings settings;
     settings.width = variables.GetInt("ini.Width");
     settings.height = variables.GetInt("ini.Height");
@@ -39,19 +43,18 @@ CGraphicContext::CSettings CGraphicContext::CSettings::FromDynamicVariables(cons
 }
 
 CGraphicContext::CGraphicContext(const CSettings& settings, platform::IPresenter& window,
-                                 std::shared_ptr<const CFileFactory> files, IPointerInput* input)
-    : m_settings(settings),
-      m_window(&window),
-      m_input(input),
-      m_renderer(std::make_shared<CGraphicRenderer>()),
-      m_files(std::move(files)) {}
+    std::shared_ptr<const CFileFactory> files, IPointerInput* input)
+    : m_settings(settings), m_window(&window), m_input(input), m_renderer(std::make_shared<CGraphicRenderer>()),
+      m_files(std::move(files))
+{
+}
 
 CGraphicContext::~CGraphicContext() = default;
 
 std::unique_ptr<CGraphicContext> CGraphicContext::Create(const CSettings& settings, platform::IPresenter& window,
-                                                         std::shared_ptr<const CFileFactory> files,
-                                                         IPointerInput* input,
-                                                         const std::vector<BackEndMaker>& acceleratedBackEnds) {
+    std::shared_ptr<const CFileFactory> files, IPointerInput* input,
+    const std::vector<BackEndMaker>& acceleratedBackEnds)
+{
     std::unique_ptr<CGraphicContext> context(new CGraphicContext(settings, window, std::move(files), input));
     if (context->SetUpBackEnds(acceleratedBackEnds)) {
         return nullptr;
@@ -60,12 +63,13 @@ std::unique_ptr<CGraphicContext> CGraphicContext::Create(const CSettings& settin
     return context;
 }
 
-bool CGraphicContext::SetUpBackEnds(const std::vector<BackEndMaker>& acceleratedBackEnds) {
+bool CGraphicContext::SetUpBackEnds(const std::vector<BackEndMaker>& acceleratedBackEnds)
+{
     if (!m_settings.forceSoftwareRender) {
         for (const BackEndMaker& make : acceleratedBackEnds) {
             CBackEnd backEnd = make(m_input);
-            m_renderer->RegisterRenderer(std::move(backEnd.renderer), std::move(backEnd.layerFactory),
-                                         std::move(backEnd.surfaceFactory));
+            m_renderer->RegisterRenderer(
+                std::move(backEnd.renderer), std::move(backEnd.layerFactory), std::move(backEnd.surfaceFactory));
         }
     }
     auto software = std::make_shared<CSoftwareRenderer>();
@@ -80,7 +84,8 @@ bool CGraphicContext::SetUpBackEnds(const std::vector<BackEndMaker>& accelerated
     return false;
 }
 
-void CGraphicContext::CreateObjects() {
+void CGraphicContext::CreateObjects()
+{
     m_gameWidth = m_settings.width > 0 ? m_settings.width : m_renderer->GetWidth();
     m_gameHeight = m_settings.height > 0 ? m_settings.height : m_renderer->GetHeight();
 
@@ -116,7 +121,8 @@ void CGraphicContext::CreateObjects() {
     FitScreen();
 }
 
-void CGraphicContext::ResizeBars(int width, int height) {
+void CGraphicContext::ResizeBars(int width, int height)
+{
     if (!m_barSurface->Init(width, height, ISurface::PIXEL_BITS_24, 0)) {
         m_barSurface->Lock();
         m_barSurface->Clear();
@@ -127,7 +133,8 @@ void CGraphicContext::ResizeBars(int width, int height) {
     }
 }
 
-void CGraphicContext::TileSidePicture() {
+void CGraphicContext::TileSidePicture()
+{
     const int pictureHeight = m_sidePicture->GetHeight();
     const int pictureBytes = m_sidePicture->GetWidth() * m_sidePicture->GetBytesPerPixel();
     if (pictureHeight <= 0 || pictureBytes <= 0) {
@@ -150,7 +157,8 @@ void CGraphicContext::TileSidePicture() {
     m_sidePicture->Unlock();
 }
 
-void CGraphicContext::FitScreen() {
+void CGraphicContext::FitScreen()
+{
     const float rendererWidth = static_cast<float>(m_renderer->GetWidth());
     const float rendererHeight = static_cast<float>(m_renderer->GetHeight());
     const float gameWidth = static_cast<float>(m_gameWidth);
@@ -218,14 +226,16 @@ void CGraphicContext::FitScreen() {
     }
 }
 
-void CGraphicContext::Refit() {
+void CGraphicContext::Refit()
+{
     if (m_transitionState != TRANSITION_NONE) {
         m_captureNeeded = true;
     }
     FitScreen();
 }
 
-void CGraphicContext::Update() {
+void CGraphicContext::Update()
+{
     if (m_transitionState != TRANSITION_NONE) {
         return;
     }
@@ -240,7 +250,8 @@ void CGraphicContext::Update() {
     }
 }
 
-void CGraphicContext::Render() {
+void CGraphicContext::Render()
+{
     m_renderer->RenderStart();
     if (m_clearFrames > 0) {
         m_renderer->Clear();
@@ -275,12 +286,14 @@ void CGraphicContext::Render() {
     m_renderer->RenderEnd();
 }
 
-void CGraphicContext::SetTransitionState(int state) {
+void CGraphicContext::SetTransitionState(int state)
+{
     m_transitionState = state;
     m_captureNeeded = true;
 }
 
-void CGraphicContext::EndTransition() {
+void CGraphicContext::EndTransition()
+{
     if (m_transitionState == TRANSITION_RULE) {
         m_captureLayer->SetMask(nullptr);
     }
@@ -289,7 +302,8 @@ void CGraphicContext::EndTransition() {
     m_root->Commit();
 }
 
-void CGraphicContext::DeleteLayers(std::string_view id, std::vector<std::string>* names) {
+void CGraphicContext::DeleteLayers(std::string_view id, std::vector<std::string>* names)
+{
     // Collecting the empty path would name every layer without removing any.
     if (id.empty()) {
         return;

@@ -74,8 +74,8 @@ public:
     // first that initialises is used for the whole run. Null when none does.
     // The window and the input (which may be null) must outlive the context.
     static std::unique_ptr<CGraphicContext> Create(const CSettings& settings, platform::IPresenter& window,
-                                                   std::shared_ptr<const CFileFactory> files, IPointerInput* input,
-                                                   const std::vector<BackEndMaker>& acceleratedBackEnds = {});
+        std::shared_ptr<const CFileFactory> files, IPointerInput* input,
+        const std::vector<BackEndMaker>& acceleratedBackEnds = {});
     CGraphicContext(const CGraphicContext&) = delete;
     CGraphicContext& operator=(const CGraphicContext&) = delete;
     ~CGraphicContext();
@@ -130,7 +130,7 @@ public:
 
 private:
     CGraphicContext(const CSettings& settings, platform::IPresenter& window, std::shared_ptr<const CFileFactory> files,
-                    IPointerInput* input);
+        IPointerInput* input);
     bool SetUpBackEnds(const std::vector<BackEndMaker>& acceleratedBackEnds);
     void CreateObjects();
     // Sizes the bar surface, clears it and gives it to both bars.

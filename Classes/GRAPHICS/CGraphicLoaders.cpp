@@ -12,7 +12,8 @@ namespace {
 
 // The text after the last "." of the last path component; empty when the
 // component has no dot.
-std::string_view ExtensionOf(std::string_view name) {
+std::string_view ExtensionOf(std::string_view name)
+{
     const std::size_t slash = name.find_last_of("\\/");
     const std::string_view component = slash == std::string_view::npos ? name : name.substr(slash + 1);
     const std::size_t dot = component.rfind('.');
@@ -21,15 +22,19 @@ std::string_view ExtensionOf(std::string_view name) {
 
 }  // namespace
 
-CGraphicLoaders::CGraphicLoaders(std::shared_ptr<const CFileFactory> files) : m_files(std::move(files)) {
+CGraphicLoaders::CGraphicLoaders(std::shared_ptr<const CFileFactory> files) : m_files(std::move(files))
+{
     assert(m_files != nullptr);
 }
 
 CGraphicLoaders::~CGraphicLoaders() = default;
 
-void CGraphicLoaders::GetExtensions(std::vector<std::string>&) const {}
+void CGraphicLoaders::GetExtensions(std::vector<std::string>&) const
+{
+}
 
-bool CGraphicLoaders::Load(ISurface* surface, CFile& file) {
+bool CGraphicLoaders::Load(ISurface* surface, CFile& file)
+{
     for (const auto& loader : m_loaders) {
         if (!loader->Load(surface, file)) {
             return false;
@@ -38,13 +43,15 @@ bool CGraphicLoaders::Load(ISurface* surface, CFile& file) {
     return true;
 }
 
-void CGraphicLoaders::AddLoader(std::unique_ptr<IGraphicLoader> loader) {
+void CGraphicLoaders::AddLoader(std::unique_ptr<IGraphicLoader> loader)
+{
     if (loader != nullptr) {
         m_loaders.push_back(std::move(loader));
     }
 }
 
-bool CGraphicLoaders::LoadFile(ISurface* surface, std::string_view name) {
+bool CGraphicLoaders::LoadFile(ISurface* surface, std::string_view name)
+{
     std::vector<std::string> extensions;
     std::unique_ptr<CFile> file = m_files->Create();
     if (!file->Open(name)) {

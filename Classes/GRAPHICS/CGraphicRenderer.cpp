@@ -5,8 +5,8 @@
 namespace navarel {
 
 bool CGraphicRenderer::RegisterRenderer(std::shared_ptr<IGraphicRenderer> renderer,
-                                        std::unique_ptr<ILayerFactory> layerFactory,
-                                        std::unique_ptr<ISurfaceFactory> surfaceFactory) {
+    std::unique_ptr<ILayerFactory> layerFactory, std::unique_ptr<ISurfaceFactory> surfaceFactory)
+{
     if (renderer == nullptr || layerFactory == nullptr || surfaceFactory == nullptr) {
         return true;
     }
@@ -19,7 +19,8 @@ bool CGraphicRenderer::RegisterRenderer(std::shared_ptr<IGraphicRenderer> render
     return false;
 }
 
-bool CGraphicRenderer::Init(platform::IPresenter& window) {
+bool CGraphicRenderer::Init(platform::IPresenter& window)
+{
     m_active = -1;
     for (std::size_t i = 0; i < m_renderers.size(); ++i) {
         if (!m_renderers[i]->Init(window)) {
@@ -30,62 +31,74 @@ bool CGraphicRenderer::Init(platform::IPresenter& window) {
     return true;
 }
 
-IGraphicRenderer* CGraphicRenderer::Active() const {
+IGraphicRenderer* CGraphicRenderer::Active() const
+{
     return m_active >= 0 ? m_renderers[static_cast<std::size_t>(m_active)].get() : nullptr;
 }
 
-std::shared_ptr<IGraphicRenderer> CGraphicRenderer::GetActiveRenderer() const {
+std::shared_ptr<IGraphicRenderer> CGraphicRenderer::GetActiveRenderer() const
+{
     return m_active >= 0 ? m_renderers[static_cast<std::size_t>(m_active)] : nullptr;
 }
 
-ILayerFactory* CGraphicRenderer::GetLayerFactory() const {
+ILayerFactory* CGraphicRenderer::GetLayerFactory() const
+{
     return m_active >= 0 ? m_layerFactories[static_cast<std::size_t>(m_active)].get() : nullptr;
 }
 
-ISurfaceFactory* CGraphicRenderer::GetSurfaceFactory() const {
+ISurfaceFactory* CGraphicRenderer::GetSurfaceFactory() const
+{
     return m_active >= 0 ? m_surfaceFactories[static_cast<std::size_t>(m_active)].get() : nullptr;
 }
 
-void CGraphicRenderer::RenderStart() {
+void CGraphicRenderer::RenderStart()
+{
     if (IGraphicRenderer* active = Active()) {
         active->RenderStart();
     }
 }
 
-void CGraphicRenderer::RenderEnd() {
+void CGraphicRenderer::RenderEnd()
+{
     if (IGraphicRenderer* active = Active()) {
         active->RenderEnd();
     }
 }
 
-void CGraphicRenderer::Clear() {
+void CGraphicRenderer::Clear()
+{
     if (IGraphicRenderer* active = Active()) {
         active->Clear();
     }
 }
 
-int CGraphicRenderer::GetWidth() const {
+int CGraphicRenderer::GetWidth() const
+{
     const IGraphicRenderer* active = Active();
     return active != nullptr ? active->GetWidth() : 0;
 }
 
-int CGraphicRenderer::GetHeight() const {
+int CGraphicRenderer::GetHeight() const
+{
     const IGraphicRenderer* active = Active();
     return active != nullptr ? active->GetHeight() : 0;
 }
 
-ISurface* CGraphicRenderer::GetRenderTarget() const {
+ISurface* CGraphicRenderer::GetRenderTarget() const
+{
     const IGraphicRenderer* active = Active();
     return active != nullptr ? active->GetRenderTarget() : nullptr;
 }
 
-void CGraphicRenderer::SetRenderTarget(ISurface* target) {
+void CGraphicRenderer::SetRenderTarget(ISurface* target)
+{
     if (IGraphicRenderer* active = Active()) {
         active->SetRenderTarget(target);
     }
 }
 
-void CGraphicRenderer::CaptureScreen(ISurface* out) {
+void CGraphicRenderer::CaptureScreen(ISurface* out)
+{
     if (IGraphicRenderer* active = Active()) {
         active->CaptureScreen(out);
     }

@@ -32,8 +32,8 @@ public:
 
     // Adds a back end with its factories. True when any of them is missing;
     // a renderer already registered is not added again.
-    virtual bool RegisterRenderer(std::shared_ptr<IGraphicRenderer> renderer, std::unique_ptr<ILayerFactory> layerFactory,
-                                  std::unique_ptr<ISurfaceFactory> surfaceFactory);
+    virtual bool RegisterRenderer(std::shared_ptr<IGraphicRenderer> renderer,
+        std::unique_ptr<ILayerFactory> layerFactory, std::unique_ptr<ISurfaceFactory> surfaceFactory);
     virtual int GetActiveIndex() const { return m_active; }
     virtual std::shared_ptr<IGraphicRenderer> GetActiveRenderer() const;
     virtual ILayerFactory* GetLayerFactory() const;

@@ -24,9 +24,14 @@ struct CJpegError {
     std::jmp_buf jump;
 };
 
-void OnJpegError(j_common_ptr info) { std::longjmp(reinterpret_cast<CJpegError*>(info->err)->jump, 1); }
+void OnJpegError(j_common_ptr info)
+{
+    std::longjmp(reinterpret_cast<CJpegError*>(info->err)->jump, 1);
+}
 
-void OnJpegMessage(j_common_ptr) {}
+void OnJpegMessage(j_common_ptr)
+{
+}
 
 // A progressive image may have any number of scans, each of which costs a
 // pass over the whole image; more than any encoder writes marks a hostile
@@ -34,7 +39,8 @@ void OnJpegMessage(j_common_ptr) {}
 constexpr int kMaxScans = 1000;
 constexpr long kMaxDecoderMemory = 256L * 1024 * 1024;
 
-void OnJpegProgress(j_common_ptr info) {
+void OnJpegProgress(j_common_ptr info)
+{
     auto* decompress = reinterpret_cast<j_decompress_ptr>(info);
     if (decompress->input_scan_number > kMaxScans) {
         OnJpegError(info);
@@ -44,7 +50,8 @@ void OnJpegProgress(j_common_ptr info) {
 // A decompressor with the replaced error handling and limits, destroyed with
 // the object.
 struct CJpegDecoder {
-    CJpegDecoder() {
+    CJpegDecoder()
+    {
         info.err = jpeg_std_error(&error.manager);
         error.manager.error_exit = OnJpegError;
         error.manager.output_message = OnJpegMessage;
@@ -67,7 +74,8 @@ struct CJpegDecoder {
 
 // Reads the header and starts decompression into the given colour space
 // when the component count is one of those accepted. True on failure.
-bool StartDecode(CJpegDecoder* decoder, const std::uint8_t* data, std::size_t length, int wantedComponents) {
+bool StartDecode(CJpegDecoder* decoder, const std::uint8_t* data, std::size_t length, int wantedComponents)
+{
     jpeg_decompress_struct* info = &decoder->info;
     if (setjmp(decoder->error.jump)) {
         return true;
@@ -98,7 +106,8 @@ bool StartDecode(CJpegDecoder* decoder, const std::uint8_t* data, std::size_t le
 }
 
 // The number of components of an image, or 0 when its header is unreadable.
-int CountComponents(CJpegDecoder* decoder, const std::uint8_t* data, std::size_t length) {
+int CountComponents(CJpegDecoder* decoder, const std::uint8_t* data, std::size_t length)
+{
     jpeg_decompress_struct* info = &decoder->info;
     if (setjmp(decoder->error.jump)) {
         return 0;
@@ -111,7 +120,8 @@ int CountComponents(CJpegDecoder* decoder, const std::uint8_t* data, std::size_t
 }
 
 // Decodes every scanline into rows[y]. True on failure.
-bool ReadScanlines(CJpegDecoder* decoder, std::uint8_t** rows) {
+bool ReadScanlines(CJpegDecoder* decoder, std::uint8_t** rows)
+{
     jpeg_decompress_struct* info = &decoder->info;
     if (setjmp(decoder->error.jump)) {
         return true;
@@ -126,17 +136,20 @@ bool ReadScanlines(CJpegDecoder* decoder, std::uint8_t** rows) {
     return false;
 }
 
-bool HasStartOfImage(const std::uint8_t* data, std::size_t length) {
+bool HasStartOfImage(const std::uint8_t* data, std::size_t length)
+{
     return data != nullptr && length >= 2 && data[0] == 0xFF && data[1] == 0xD8;
 }
 
 }  // namespace
 
-void CJpg::GetExtensions(std::vector<std::string>& extensions) const {
+void CJpg::GetExtensions(std::vector<std::string>& extensions) const
+{
     extensions = {"jpg", "jpeg", "JPG", "JPEG"};
 }
 
-bool CJpg::Load(ISurface* surface, CFile& file) {
+bool CJpg::Load(ISurface* surface, CFile& file)
+{
     const std::int64_t position = file.Tell();
     const std::int64_t size = file.Size();
     if (position < 0 || size < position || size - position > static_cast<std::int64_t>(CSurface::kMaxByteSize)) {
@@ -149,7 +162,8 @@ bool CJpg::Load(ISurface* surface, CFile& file) {
     return DecodeJpeg(surface, data.data(), data.size(), nullptr, 0);
 }
 
-bool CJpg::DecodeMask(const std::uint8_t* mask, std::size_t maskLength, int& width, int& height) {
+bool CJpg::DecodeMask(const std::uint8_t* mask, std::size_t maskLength, int& width, int& height)
+{
     if (!HasStartOfImage(mask, maskLength)) {
         return true;
     }
@@ -167,13 +181,15 @@ bool CJpg::DecodeMask(const std::uint8_t* mask, std::size_t maskLength, int& wid
     }
     std::vector<std::uint8_t*> rows(static_cast<std::size_t>(height));
     for (int y = 0; y < height; ++y) {
-        rows[static_cast<std::size_t>(y)] = m_maskBuffer.get() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
+        rows[static_cast<std::size_t>(y)] =
+            m_maskBuffer.get() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
     }
     return ReadScanlines(&decoder, rows.data());
 }
 
-bool CJpg::DecodeJpeg(ISurface* surface, const std::uint8_t* data, std::size_t length, const std::uint8_t* mask,
-                      std::size_t maskLength) {
+bool CJpg::DecodeJpeg(
+    ISurface* surface, const std::uint8_t* data, std::size_t length, const std::uint8_t* mask, std::size_t maskLength)
+{
     if (surface == nullptr || !HasStartOfImage(data, length)) {
         return true;
     }

@@ -25,8 +25,8 @@ public:
     // True on failure. The mask may be absent (null, length 0); when given it
     // must be a one-component JPEG of the image's size, and the image must
     // have three components.
-    virtual bool DecodeJpeg(ISurface* surface, const std::uint8_t* data, std::size_t length,
-                            const std::uint8_t* mask, std::size_t maskLength);
+    virtual bool DecodeJpeg(ISurface* surface, const std::uint8_t* data, std::size_t length, const std::uint8_t* mask,
+        std::size_t maskLength);
 
 private:
     // Decodes the mask into m_maskBuffer; true on failure.

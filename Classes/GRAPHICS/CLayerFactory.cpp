@@ -4,6 +4,9 @@
 
 namespace navarel {
 
-std::shared_ptr<ILayer> CLayerFactory::Create() { return std::make_shared<CLayer>(m_renderer, m_input); }
+std::shared_ptr<ILayer> CLayerFactory::Create()
+{
+    return std::make_shared<CLayer>(m_renderer, m_input);
+}
 
 }  // namespace navarel

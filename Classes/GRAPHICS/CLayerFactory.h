@@ -14,7 +14,9 @@ class IPointerInput;
 class CLayerFactory : public ILayerFactory {
 public:
     CLayerFactory(std::shared_ptr<IGraphicRenderer> renderer, IPointerInput* input)
-        : m_renderer(std::move(renderer)), m_input(input) {}
+        : m_renderer(std::move(renderer)), m_input(input)
+    {
+    }
 
     std::shared_ptr<ILayer> Create() override;
 

@@ -20,25 +20,34 @@ namespace {
 
 constexpr std::uint8_t kSignature[4] = {0x89, 'P', 'N', 'G'};
 
-void OnPngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void OnPngError(png_structp png, png_const_charp)
+{
+    png_longjmp(png, 1);
+}
 
-void OnPngWarning(png_structp, png_const_charp) {}
+void OnPngWarning(png_structp, png_const_charp)
+{
+}
 
-void ReadFromFile(png_structp png, png_bytep data, png_size_t length) {
+void ReadFromFile(png_structp png, png_bytep data, png_size_t length)
+{
     auto* file = static_cast<CFile*>(png_get_io_ptr(png));
     if (file->Read(data, length) != length) {
         png_error(png, "truncated image");
     }
 }
 
-void WriteToBuffer(png_structp png, png_bytep data, png_size_t length) {
+void WriteToBuffer(png_structp png, png_bytep data, png_size_t length)
+{
     auto* out = static_cast<CPngOutputBuffer*>(png_get_io_ptr(png));
     if (out->Append(data, length)) {
         png_error(png, "output buffer too large");
     }
 }
 
-void FlushNothing(png_structp) {}
+void FlushNothing(png_structp)
+{
+}
 
 // What the header says and how the rows will be stored.
 struct CPngLayout {
@@ -49,7 +58,8 @@ struct CPngLayout {
 };
 
 // Reads the header and sets up the transformations. True on failure.
-bool ReadHeader(png_structp png, png_infop info, CPngLayout* layout) {
+bool ReadHeader(png_structp png, png_infop info, CPngLayout* layout)
+{
     if (setjmp(png_jmpbuf(png))) {
         return true;
     }
@@ -101,7 +111,8 @@ bool ReadHeader(png_structp png, png_infop info, CPngLayout* layout) {
 }
 
 // Decodes every row (all interlace passes) into the given row pointers.
-bool ReadRows(png_structp png, png_bytepp rows) {
+bool ReadRows(png_structp png, png_bytepp rows)
+{
     if (setjmp(png_jmpbuf(png))) {
         return true;
     }
@@ -109,7 +120,8 @@ bool ReadRows(png_structp png, png_bytepp rows) {
     return false;
 }
 
-void CollectTexts(png_structp png, png_infop info, CPng::CTextMap& texts) {
+void CollectTexts(png_structp png, png_infop info, CPng::CTextMap& texts)
+{
     texts.clear();
     png_textp chunks = nullptr;
     int count = 0;
@@ -133,12 +145,13 @@ struct CPngWrite {
     bool stripFiller = false;
 };
 
-bool WriteImage(png_structp png, png_infop info, const CPngWrite* write) {
+bool WriteImage(png_structp png, png_infop info, const CPngWrite* write)
+{
     if (setjmp(png_jmpbuf(png))) {
         return true;
     }
     png_set_IHDR(png, info, write->width, write->height, 8, write->colorType, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
     png_set_compression_level(png, write->compressionLevel < 0 ? -1 : write->compressionLevel);
     if (write->textCount > 0) {
@@ -158,13 +171,15 @@ bool WriteImage(png_structp png, png_infop info, const CPngWrite* write) {
 
 }  // namespace
 
-CPngOutputBuffer::CPngOutputBuffer(std::size_t initialCapacity) : capacity(initialCapacity) {
+CPngOutputBuffer::CPngOutputBuffer(std::size_t initialCapacity) : capacity(initialCapacity)
+{
     if (capacity > 0) {
         data = std::make_unique_for_overwrite<std::uint8_t[]>(capacity);
     }
 }
 
-bool CPngOutputBuffer::Append(const std::uint8_t* bytes, std::size_t count) {
+bool CPngOutputBuffer::Append(const std::uint8_t* bytes, std::size_t count)
+{
     if (count > std::numeric_limits<std::size_t>::max() - size) {
         return true;
     }
@@ -188,9 +203,13 @@ bool CPngOutputBuffer::Append(const std::uint8_t* bytes, std::size_t count) {
     return false;
 }
 
-void CPng::GetExtensions(std::vector<std::string>& extensions) const { extensions = {"png", "PNG"}; }
+void CPng::GetExtensions(std::vector<std::string>& extensions) const
+{
+    extensions = {"png", "PNG"};
+}
 
-bool CPng::Load(ISurface* surface, CFile& file) {
+bool CPng::Load(ISurface* surface, CFile& file)
+{
     if (surface == nullptr) {
         return true;
     }
@@ -220,10 +239,10 @@ bool CPng::Load(ISurface* surface, CFile& file) {
             // Images whose pixels would need more than the surface limit are
             // refused before anything is allocated.
             failed = layout.width > static_cast<png_uint_32>(std::numeric_limits<int>::max()) ||
-                     layout.height > static_cast<png_uint_32>(std::numeric_limits<int>::max()) ||
-                     !CSurface::IsAcceptableSize(static_cast<int>(layout.width), static_cast<int>(layout.height),
-                                                 layout.bits) ||
-                     layout.rowBytes != expectedRowBytes;
+                layout.height > static_cast<png_uint_32>(std::numeric_limits<int>::max()) ||
+                !CSurface::IsAcceptableSize(
+                    static_cast<int>(layout.width), static_cast<int>(layout.height), layout.bits) ||
+                layout.rowBytes != expectedRowBytes;
             if (!failed) {
                 failed = surface->Init(static_cast<int>(layout.width), static_cast<int>(layout.height), layout.bits, 0);
             }
@@ -245,11 +264,13 @@ bool CPng::Load(ISurface* surface, CFile& file) {
     return failed;
 }
 
-bool CPng::Save(ISurface* surface, CPngOutputBuffer& out, int compressionLevel) {
+bool CPng::Save(ISurface* surface, CPngOutputBuffer& out, int compressionLevel)
+{
     return Save(surface, out, compressionLevel, CTextMap());
 }
 
-bool CPng::Save(ISurface* surface, CPngOutputBuffer& out, int compressionLevel, const CTextMap& texts) {
+bool CPng::Save(ISurface* surface, CPngOutputBuffer& out, int compressionLevel, const CTextMap& texts)
+{
     if (surface == nullptr || surface->GetWidth() <= 0 || surface->GetHeight() <= 0) {
         return true;
     }

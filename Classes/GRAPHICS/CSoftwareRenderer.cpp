@@ -6,7 +6,8 @@
 
 namespace navarel {
 
-bool CSoftwareRenderer::Init(platform::IPresenter& window) {
+bool CSoftwareRenderer::Init(platform::IPresenter& window)
+{
     m_window = &window;
     m_renderTarget = this;
     const int width = window.GetClientWidth();
@@ -14,14 +15,19 @@ bool CSoftwareRenderer::Init(platform::IPresenter& window) {
     return Init(width < 0 ? 0 : width, height < 0 ? 0 : height, PIXEL_BITS_32, FLAG_RENDER_TARGET);
 }
 
-void CSoftwareRenderer::Clear() {
+void CSoftwareRenderer::Clear()
+{
     m_renderTarget = this;
     CSurface::Clear();
 }
 
-void CSoftwareRenderer::SetRenderTarget(ISurface* target) { m_renderTarget = target != nullptr ? target : this; }
+void CSoftwareRenderer::SetRenderTarget(ISurface* target)
+{
+    m_renderTarget = target != nullptr ? target : this;
+}
 
-void CSoftwareRenderer::CaptureScreen(ISurface* out) {
+void CSoftwareRenderer::CaptureScreen(ISurface* out)
+{
     if (out == nullptr || out->Init(CSurface::GetWidth(), CSurface::GetHeight(), PIXEL_BITS_24, 0)) {
         return;
     }
@@ -37,7 +43,8 @@ void CSoftwareRenderer::CaptureScreen(ISurface* out) {
     out->Unlock();
 }
 
-bool CSoftwareRenderer::PresentRect(const CRect& sourceClip, const CRect& destinationClip) {
+bool CSoftwareRenderer::PresentRect(const CRect& sourceClip, const CRect& destinationClip)
+{
     const CRect buffer(0, 0, CSurface::GetWidth(), CSurface::GetHeight(), RectForm::LeftTopWidthHeight);
     const CRect part = buffer.Intersect(sourceClip).Intersect(destinationClip);
     if (part.IsEmpty() || m_window == nullptr) {
@@ -47,7 +54,8 @@ bool CSoftwareRenderer::PresentRect(const CRect& sourceClip, const CRect& destin
     return false;
 }
 
-void CSoftwareRenderer::Present() {
+void CSoftwareRenderer::Present()
+{
     const CRect buffer(0, 0, CSurface::GetWidth(), CSurface::GetHeight(), RectForm::LeftTopWidthHeight);
     PresentRect(buffer, buffer);
 }

@@ -24,7 +24,7 @@ public:
     // Sizes the back buffer to the window's client area. True only when the
     // buffer cannot be allocated.
     bool Init(platform::IPresenter& window) override;
-    void RenderStart() override {}
+    void RenderStart() override { }
     void RenderEnd() override { Present(); }
     void Clear() override;
     void SetRenderTarget(ISurface* target) override;

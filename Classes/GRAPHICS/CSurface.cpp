@@ -4,16 +4,18 @@
 
 namespace navarel {
 
-bool CSurface::IsAcceptableSize(int width, int height, PIXEL_BITS bits) {
+bool CSurface::IsAcceptableSize(int width, int height, PIXEL_BITS bits)
+{
     if (width < 0 || height < 0) {
         return false;
     }
-    const std::size_t bytes =
-        static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * static_cast<std::size_t>(BytesPerPixel(bits));
+    const std::size_t bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) *
+        static_cast<std::size_t>(BytesPerPixel(bits));
     return bytes <= kMaxByteSize;
 }
 
-bool CSurface::Init(int width, int height, PIXEL_BITS bits, int flags) {
+bool CSurface::Init(int width, int height, PIXEL_BITS bits, int flags)
+{
     m_width = width;
     m_height = height;
     m_bits = bits;
@@ -39,14 +41,16 @@ bool CSurface::Init(int width, int height, PIXEL_BITS bits, int flags) {
     return false;
 }
 
-std::uint8_t* CSurface::GetRow(int y) {
+std::uint8_t* CSurface::GetRow(int y)
+{
     if (m_pixels == nullptr || y < 0 || y >= m_height || m_width <= 0) {
         return nullptr;
     }
     return m_pixels.get() + static_cast<std::size_t>(y) * static_cast<std::size_t>(GetPitch());
 }
 
-std::uint32_t CSurface::GetPixel(const IPoint& point) {
+std::uint32_t CSurface::GetPixel(const IPoint& point)
+{
     const int x = point.GetLeft();
     const std::uint8_t* row = GetRow(point.GetTop());
     if (row == nullptr || x < 0 || x >= m_width) {
@@ -60,7 +64,8 @@ std::uint32_t CSurface::GetPixel(const IPoint& point) {
     return value;
 }
 
-void CSurface::Fill(std::uint32_t value) {
+void CSurface::Fill(std::uint32_t value)
+{
     if (m_pixels == nullptr) {
         return;
     }
@@ -75,7 +80,8 @@ void CSurface::Fill(std::uint32_t value) {
     }
 }
 
-void CSurface::Clear() {
+void CSurface::Clear()
+{
     if (m_pixels != nullptr) {
         std::memset(m_pixels.get(), 0, static_cast<std::size_t>(GetByteSize()));
     }

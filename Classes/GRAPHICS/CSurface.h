@@ -15,7 +15,7 @@ public:
     // The largest pixel buffer a surface accepts. Larger images are refused
     // like any undecodable image, so a hostile header cannot make the engine
     // allocate without bound.
-    static constexpr std::size_t kMaxByteSize = std::size_t{1} << 30;
+    static constexpr std::size_t kMaxByteSize = std::size_t {1} << 30;
 
     CSurface() = default;
     CSurface(const CSurface&) = delete;
@@ -30,8 +30,8 @@ public:
     int GetPitch() const override { return m_width * GetBytesPerPixel(); }
     int GetByteSize() const override { return GetPitch() * m_height; }
     int GetFlags() const { return m_flags; }
-    void Lock() override {}
-    void Unlock() override {}
+    void Lock() override { }
+    void Unlock() override { }
     std::uint8_t* GetRow(int y) override;
     std::uint32_t GetPixel(const IPoint& point) override;
     void Fill(std::uint32_t value) override;

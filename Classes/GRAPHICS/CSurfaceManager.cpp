@@ -9,9 +9,12 @@
 namespace navarel {
 
 CSurfaceManager::CSurfaceManager(ISurfaceFactory& factory, CGraphicLoaders& loaders, std::int64_t budget)
-    : m_factory(factory), m_loaders(loaders), m_budget(budget) {}
+    : m_factory(factory), m_loaders(loaders), m_budget(budget)
+{
+}
 
-std::shared_ptr<ISurface> CSurfaceManager::Get(std::string_view name) {
+std::shared_ptr<ISurface> CSurfaceManager::Get(std::string_view name)
+{
     if (const auto used = m_inUse.find(name); used != m_inUse.end()) {
         ++m_users[used->second.get()];
         return used->second;
@@ -37,7 +40,8 @@ std::shared_ptr<ISurface> CSurfaceManager::Get(std::string_view name) {
     return surface;
 }
 
-void CSurfaceManager::Release(ISurface* surface) {
+void CSurfaceManager::Release(ISurface* surface)
+{
     const auto named = m_names.find(surface);
     if (named == m_names.end()) {
         return;
@@ -59,31 +63,36 @@ void CSurfaceManager::Release(ISurface* surface) {
     m_users.erase(users);
 }
 
-void CSurfaceManager::DropCached(CSurfaceMap::iterator entry) {
+void CSurfaceManager::DropCached(CSurfaceMap::iterator entry)
+{
     m_total -= entry->second->GetByteSize();
     m_ageQueue.erase(std::find(m_ageQueue.begin(), m_ageQueue.end(), entry->first));
     m_cached.erase(entry);
 }
 
-void CSurfaceManager::Purge(std::string_view name) {
+void CSurfaceManager::Purge(std::string_view name)
+{
     if (const auto cached = m_cached.find(name); cached != m_cached.end()) {
         DropCached(cached);
     }
 }
 
-void CSurfaceManager::PurgeAll() {
+void CSurfaceManager::PurgeAll()
+{
     while (!m_cached.empty()) {
         DropCached(m_cached.begin());
     }
 }
 
-void CSurfaceManager::Trim() {
+void CSurfaceManager::Trim()
+{
     while (m_budget < m_total && !m_cached.empty()) {
         DropCached(m_cached.find(m_ageQueue.front()));
     }
 }
 
-int CSurfaceManager::GetUserCount(ISurface* surface) const {
+int CSurfaceManager::GetUserCount(ISurface* surface) const
+{
     const auto users = m_users.find(surface);
     return users == m_users.end() ? 0 : users->second;
 }

@@ -12,7 +12,7 @@ namespace navarel {
 class ISurface : public ISize {
 public:
     enum PIXEL_BITS : int {
-        PIXEL_BITS_8 = 0,   // one byte: rule images, masks, grey scale
+        PIXEL_BITS_8 = 0,  // one byte: rule images, masks, grey scale
         PIXEL_BITS_24 = 1,  // four bytes, colour only; the fourth is ignored
         PIXEL_BITS_32 = 2,  // four bytes, colour with alpha
     };
@@ -40,6 +40,9 @@ public:
 };
 
 // Bytes per pixel of a format: 1 for PIXEL_BITS_8, else 4.
-constexpr int BytesPerPixel(ISurface::PIXEL_BITS bits) { return bits == ISurface::PIXEL_BITS_8 ? 1 : 4; }
+constexpr int BytesPerPixel(ISurface::PIXEL_BITS bits)
+{
+    return bits == ISurface::PIXEL_BITS_8 ? 1 : 4;
+}
 
 }  // namespace navarel

@@ -21,15 +21,16 @@ private:
 
 }  // namespace
 
-void BlendSurface(ISurface& target, ISurface& source, const CBlitParameters& parameters) {
+void BlendSurface(ISurface& target, ISurface& source, const CBlitParameters& parameters)
+{
     // Opacities above 100 % (script alphas over 255) draw as fully opaque.
     const int layerAlpha = parameters.layerAlpha < 0 ? 0 : (parameters.layerAlpha > 255 ? 255 : parameters.layerAlpha);
     const BlendKernel kernel = FindBlendKernel(parameters.layerMode, parameters.sourceFormat, layerAlpha);
     if (kernel == nullptr || &target == &source || target.GetBytesPerPixel() != 4 || source.GetBytesPerPixel() != 4) {
         return;
     }
-    const CRect placed(parameters.left, parameters.top, source.GetWidth(), source.GetHeight(),
-                       RectForm::LeftTopWidthHeight);
+    const CRect placed(
+        parameters.left, parameters.top, source.GetWidth(), source.GetHeight(), RectForm::LeftTopWidthHeight);
     const CRect bounds(0, 0, target.GetWidth(), target.GetHeight(), RectForm::LeftTopWidthHeight);
     const CBlitRegion region = CBlitRegion::Compute(placed, bounds);
     if (!region.valid) {

@@ -22,9 +22,7 @@ std::optional<SizingEdge> FindSizingEdge(const CWindowRect& before, const CWindo
     const Side horizontal = after.left != before.left ? Side::Low
         : after.right != before.right                 ? Side::High
                                                       : Side::None;
-    const Side vertical = after.top != before.top ? Side::Low
-        : after.bottom != before.bottom           ? Side::High
-                                                  : Side::None;
+    const Side vertical = after.top != before.top ? Side::Low : after.bottom != before.bottom ? Side::High : Side::None;
     static constexpr std::optional<SizingEdge> edges[3][3] = {
         // vertical None, Low (top), High (bottom)
         {std::nullopt, SizingEdge::Top, SizingEdge::Bottom},
@@ -34,8 +32,8 @@ std::optional<SizingEdge> FindSizingEdge(const CWindowRect& before, const CWindo
     return edges[static_cast<int>(horizontal)][static_cast<int>(vertical)];
 }
 
-CPlatformWindowBase::CPlatformWindowBase(CMessageQueue& queue, const CWindowRect& outer, CIntSize clientSize,
-    std::uint32_t style, std::string_view title)
+CPlatformWindowBase::CPlatformWindowBase(
+    CMessageQueue& queue, const CWindowRect& outer, CIntSize clientSize, std::uint32_t style, std::string_view title)
     : m_queue(queue), m_outer(outer), m_clientSize(clientSize), m_style(style), m_title(title)
 {
     m_id = m_queue.RegisterWindow(*this);
@@ -51,14 +49,10 @@ bool CPlatformWindowBase::IsKeyDown(int virtualKey) const
     if (virtualKey < 0 || virtualKey >= vk::Count)
         return false;
     switch (virtualKey) {
-    case vk::Shift:
-        return m_keys[vk::Shift] || m_keys[vk::LeftShift] || m_keys[vk::RightShift];
-    case vk::Control:
-        return m_keys[vk::Control] || m_keys[vk::LeftControl] || m_keys[vk::RightControl];
-    case vk::Alt:
-        return m_keys[vk::Alt] || m_keys[vk::LeftAlt] || m_keys[vk::RightAlt];
-    default:
-        return m_keys[static_cast<std::size_t>(virtualKey)];
+    case vk::Shift: return m_keys[vk::Shift] || m_keys[vk::LeftShift] || m_keys[vk::RightShift];
+    case vk::Control: return m_keys[vk::Control] || m_keys[vk::LeftControl] || m_keys[vk::RightControl];
+    case vk::Alt: return m_keys[vk::Alt] || m_keys[vk::LeftAlt] || m_keys[vk::RightAlt];
+    default: return m_keys[static_cast<std::size_t>(virtualKey)];
     }
 }
 
@@ -95,15 +89,9 @@ void CPlatformWindowBase::ProcessInput(const CInputEvent& event)
         if (m_textInput && !event.m_text.empty())
             Post(CWindowMessage::Typed(event.m_text));
         return;
-    case InputEventType::Close:
-        Post(CWindowMessage::Of(WindowMessage::Close));
-        return;
-    case InputEventType::FocusGained:
-        m_focus = true;
-        return;
-    case InputEventType::FocusLost:
-        m_focus = false;
-        return;
+    case InputEventType::Close: Post(CWindowMessage::Of(WindowMessage::Close)); return;
+    case InputEventType::FocusGained: m_focus = true; return;
+    case InputEventType::FocusLost: m_focus = false; return;
     }
 }
 
@@ -113,25 +101,18 @@ void CPlatformWindowBase::ProcessKeyDown(int key, bool repeat)
     const bool wasDown = down;
     down = true;
     switch (key) {
-    case vk::LeftButton:
-        Post(CWindowMessage::At(WindowMessage::LeftButtonDown, m_cursor));
-        return;
-    case vk::RightButton:
-        Post(CWindowMessage::At(WindowMessage::RightButtonDown, m_cursor));
-        return;
-    case vk::MiddleButton:
-        Post(CWindowMessage::At(WindowMessage::MiddleButtonDown, m_cursor));
-        return;
+    case vk::LeftButton: Post(CWindowMessage::At(WindowMessage::LeftButtonDown, m_cursor)); return;
+    case vk::RightButton: Post(CWindowMessage::At(WindowMessage::RightButtonDown, m_cursor)); return;
+    case vk::MiddleButton: Post(CWindowMessage::At(WindowMessage::MiddleButtonDown, m_cursor)); return;
     case vk::ExtraButton1:
-    case vk::ExtraButton2:
-        return;
-    default:
-        break;
+    case vk::ExtraButton2: return;
+    default: break;
     }
     const int generic = vk::GenericKey(key);
     // Keys typed with Alt held, and Alt and F10 themselves, are the system's.
     const bool system = generic == vk::Alt || generic == vk::F10 || IsKeyDown(vk::Alt);
-    Post(CWindowMessage::Key(system ? WindowMessage::SystemKeyDown : WindowMessage::KeyDown, generic, repeat || wasDown));
+    Post(CWindowMessage::Key(
+        system ? WindowMessage::SystemKeyDown : WindowMessage::KeyDown, generic, repeat || wasDown));
 }
 
 void CPlatformWindowBase::ReportClientSize(CIntSize size)

@@ -85,7 +85,7 @@ private:
     bool m_cursorVisible = true;
     bool m_textInput = false;
     bool m_focus = false;
-    std::array<bool, vk::Count> m_keys{};
+    std::array<bool, vk::Count> m_keys {};
     CIntPoint m_cursor;
 };
 

@@ -47,8 +47,8 @@ public:
     virtual void PostQuitMessage(int exitCode) = 0;
     // Shows the text and waits until the user closes the box (headless: one
     // line on standard error). Texts are UTF-8.
-    virtual void ShowMessageBox(IPlatformWindow* owner, std::string_view text, std::string_view caption,
-        MessageBoxIcon icon) = 0;
+    virtual void ShowMessageBox(
+        IPlatformWindow* owner, std::string_view text, std::string_view caption, MessageBoxIcon icon) = 0;
 };
 
 }  // namespace navarel::platform

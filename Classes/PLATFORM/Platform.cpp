@@ -8,8 +8,7 @@ namespace navarel::platform {
 std::unique_ptr<IPlatform> CreatePlatform(const CPlatformSettings& settings, std::string& error)
 {
     switch (settings.m_kind) {
-    case PlatformKind::Headless:
-        return std::make_unique<CHeadlessPlatform>(settings.m_desktop, settings.m_frame);
+    case PlatformKind::Headless: return std::make_unique<CHeadlessPlatform>(settings.m_desktop, settings.m_frame);
     case PlatformKind::Display: {
         auto platform = std::make_unique<CSdlPlatform>(error);
         if (!platform->IsOpen())

@@ -20,8 +20,8 @@ enum class PlatformKind {
 struct CPlatformSettings {
     PlatformKind m_kind = PlatformKind::Display;
     // Headless only: the desktop, and the frame of windows that have one.
-    CIntSize m_desktop{1920, 1080};
-    CIntSize m_frame{0, 0};
+    CIntSize m_desktop {1920, 1080};
+    CIntSize m_frame {0, 0};
 };
 
 // The window system for this process; null on failure (no display), with the

@@ -83,16 +83,12 @@ constexpr int GenericKey(int key)
 {
     switch (key) {
     case LeftShift:
-    case RightShift:
-        return Shift;
+    case RightShift: return Shift;
     case LeftControl:
-    case RightControl:
-        return Control;
+    case RightControl: return Control;
     case LeftAlt:
-    case RightAlt:
-        return Alt;
-    default:
-        return key;
+    case RightAlt: return Alt;
+    default: return key;
     }
 }
 

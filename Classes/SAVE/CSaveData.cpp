@@ -60,11 +60,8 @@ bool CSaveData::ApplyRecord(const CSaveFileContent& content)
         archive.Read(GlobalReadMarksKey, m_readMarks);
         m_variables.ReadByPrefix(archive, GlobalVariablesKey);
         break;
-    case static_cast<std::uint8_t>(SaveFileKind::System):
-        m_variables.ReadByPrefix(archive, SystemVariablesKey);
-        break;
-    default:
-        break;
+    case static_cast<std::uint8_t>(SaveFileKind::System): m_variables.ReadByPrefix(archive, SystemVariablesKey); break;
+    default: break;
     }
     return false;
 }
@@ -73,7 +70,7 @@ void CSaveData::ReplaceRecipe(std::string_view id, const CScriptBlock& block)
 {
     const auto found = m_layerRecipes.find(id);
     if (found == m_layerRecipes.end())
-        m_layerRecipes.emplace(std::string(id), std::vector<CScriptBlock>{block});
+        m_layerRecipes.emplace(std::string(id), std::vector<CScriptBlock> {block});
     else
         found->second.assign(1, block);
 }

@@ -35,7 +35,7 @@ public:
     // the same tag (appended when there is none), or appended as it is.
     enum class Record { Merge, Append };
 
-    CSaveData(CReadMarks& readMarks, CNavarelVariables& variables) : m_readMarks(readMarks), m_variables(variables) {}
+    CSaveData(CReadMarks& readMarks, CNavarelVariables& variables) : m_readMarks(readMarks), m_variables(variables) { }
 
     // The version of the last file read; 0 before any.
     std::uint32_t GetLoadedVersion() const { return m_loadedVersion; }

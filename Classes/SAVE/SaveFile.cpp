@@ -20,8 +20,7 @@ std::string GetSaveFilePath(std::string_view fileName)
 bool WriteSaveFile(std::string_view fileName, SaveFileKind kind, CSerializer& archive)
 {
     const std::vector<std::uint8_t> body = archive.GetBytes();
-    const std::array<std::uint8_t, SaveFileHeaderSize> header{
-        'B', 'O', 'W', static_cast<std::uint8_t>(kind),
+    const std::array<std::uint8_t, SaveFileHeaderSize> header {'B', 'O', 'W', static_cast<std::uint8_t>(kind),
         static_cast<std::uint8_t>(SaveFileVersion & 0xFF), static_cast<std::uint8_t>((SaveFileVersion >> 8) & 0xFF),
         static_cast<std::uint8_t>((SaveFileVersion >> 16) & 0xFF), static_cast<std::uint8_t>(SaveFileVersion >> 24)};
 
@@ -47,7 +46,7 @@ bool ReadSaveFile(std::string_view fileName, CSaveFileContent& content)
     if (!input)
         return true;
     std::vector<std::uint8_t> bytes;
-    std::array<std::uint8_t, 65536> piece{};
+    std::array<std::uint8_t, 65536> piece {};
     bool failed = false;
     while (const std::size_t count = std::fread(piece.data(), 1, piece.size(), input)) {
         if (bytes.size() + count > MaximumSaveFileSize) {

@@ -18,7 +18,7 @@ inline constexpr std::uint32_t SaveFileVersion = 1000;
 inline constexpr std::size_t SaveFileHeaderSize = 8;
 // No persistent file comes near this size; a larger one is not read, so a
 // damaged or foreign file cannot exhaust memory.
-inline constexpr std::size_t MaximumSaveFileSize = std::size_t{256} << 20;
+inline constexpr std::size_t MaximumSaveFileSize = std::size_t {256} << 20;
 
 // A container read from disk: its kind byte (any value, as found), version
 // and the archive bytes after the header.

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 
-
 namespace navarel {
 
 namespace {
@@ -34,7 +33,8 @@ bool IsNonZeroDecimal(const std::string* text)
     if (text == nullptr)
         return false;
     std::size_t position = 0;
-    while (position < text->size() && ((*text)[position] == ' ' || ((*text)[position] >= '\t' && (*text)[position] <= '\r')))
+    while (position < text->size() &&
+        ((*text)[position] == ' ' || ((*text)[position] >= '\t' && (*text)[position] <= '\r')))
         ++position;
     if (position < text->size() && ((*text)[position] == '+' || (*text)[position] == '-'))
         ++position;
@@ -74,7 +74,7 @@ void CNavarelParser::Init(std::string_view data, Charset charset)
     // rarely outgrown; capacity never written to costs no memory pages. The
     // cap keeps a huge file from asking for it all up front.
     constexpr std::size_t BytesPerBlock = 16;
-    constexpr std::size_t MaximumReserve = std::size_t{1} << 20;
+    constexpr std::size_t MaximumReserve = std::size_t {1} << 20;
     m_blocks.clear();
     m_blocks.reserve(std::min(data.size() / BytesPerBlock + 1, MaximumReserve));
 }

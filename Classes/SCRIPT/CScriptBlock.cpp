@@ -24,14 +24,10 @@ void AppendEscapingCommas(std::string& out, std::string_view text, Charset chars
 std::string_view CommaFormPrefix(CScriptBlock::Type type)
 {
     switch (type) {
-    case CScriptBlock::Type::Text:
-        return "\\\\,";
-    case CScriptBlock::Type::Label:
-        return "*,";
-    case CScriptBlock::Type::Message:
-        return "`,";
-    case CScriptBlock::Type::Tag:
-        return "";
+    case CScriptBlock::Type::Text: return "\\\\,";
+    case CScriptBlock::Type::Label: return "*,";
+    case CScriptBlock::Type::Message: return "`,";
+    case CScriptBlock::Type::Tag: return "";
     }
     return "";
 }

@@ -22,7 +22,9 @@ public:
 
     CScriptBlock() = default;
     CScriptBlock(Type type, std::int32_t line, std::string name, CParams params = {})
-        : m_type(type), m_line(line), m_name(std::move(name)), m_params(std::move(params)) {}
+        : m_type(type), m_line(line), m_name(std::move(name)), m_params(std::move(params))
+    {
+    }
 
     Type GetType() const { return m_type; }
     // The line the parser stood on when the block was complete; 0 for

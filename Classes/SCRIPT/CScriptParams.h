@@ -65,8 +65,7 @@ public:
             found = m_entries.emplace(found, std::string(key), std::string());
         return found->second;
     }
-    template <typename Value>
-    std::pair<iterator, bool> insert_or_assign(std::string key, Value&& value)
+    template <typename Value> std::pair<iterator, bool> insert_or_assign(std::string key, Value&& value)
     {
         auto found = LowerBound(key);
         if (found != m_entries.end() && found->first == key) {
@@ -90,12 +89,12 @@ private:
     const_iterator LowerBound(std::string_view key) const
     {
         return std::lower_bound(m_entries.begin(), m_entries.end(), key,
-                                [](const value_type& entry, std::string_view name) { return entry.first < name; });
+            [](const value_type& entry, std::string_view name) { return entry.first < name; });
     }
     iterator LowerBound(std::string_view key)
     {
         return std::lower_bound(m_entries.begin(), m_entries.end(), key,
-                                [](const value_type& entry, std::string_view name) { return entry.first < name; });
+            [](const value_type& entry, std::string_view name) { return entry.first < name; });
     }
 
     std::vector<value_type> m_entries;

@@ -52,18 +52,18 @@ public:
 protected:
     Charset GetCharset() const { return m_charset; }
     // Hooks; the scanner itself does nothing with what it finds.
-    virtual void OnStandaloneChar(char) {}
+    virtual void OnStandaloneChar(char) { }
     // prefix is 0 for a bare command (a line starting with a letter or "&").
-    virtual void OnLineCommand(char /*prefix*/, std::string /*name*/, const CItems& /*items*/) {}
-    virtual void OnTag(char /*open*/, char /*close*/, std::string /*name*/, CParams /*params*/) {}
+    virtual void OnLineCommand(char /*prefix*/, std::string /*name*/, const CItems& /*items*/) { }
+    virtual void OnTag(char /*open*/, char /*close*/, std::string /*name*/, CParams /*params*/) { }
     // A text run starts at the head of a line.
-    virtual void OnLineHead() {}
-    virtual void OnText(std::string /*text*/) {}
+    virtual void OnLineHead() { }
+    virtual void OnText(std::string /*text*/) { }
     // A text run ended with a newline; lastChar holds every byte of the last
     // character taken into the run.
-    virtual void OnLineEnd(const std::string& /*lastChar*/) {}
+    virtual void OnLineEnd(const std::string& /*lastChar*/) { }
     // A newline with nothing but tabs and carriage returns before it.
-    virtual void OnBlankLine() {}
+    virtual void OnBlankLine() { }
 
     virtual void ParseLineCommand(char prefix);
     virtual void ParseTag(char open);
@@ -112,7 +112,7 @@ private:
         ClassEscape = 1 << 3,
         ClassSkipStart = 1 << 4,  // tab, carriage return, first byte of a comment marker
         ClassNewline = 1 << 5,
-        ClassLead = 1 << 6,       // starts a multi-byte character
+        ClassLead = 1 << 6,  // starts a multi-byte character
     };
     // A text run must look at a byte of any of these classes; other bytes
     // are copied in bulk.
@@ -157,8 +157,8 @@ private:
     BareCommands m_bareCommands = BareCommands::On;
     char m_escape = '\\';
     bool m_inlineParseActive = false;
-    std::array<std::uint8_t, 256> m_classes{};
-    std::array<std::uint8_t, 256> m_trailBytes{};
+    std::array<std::uint8_t, 256> m_classes {};
+    std::array<std::uint8_t, 256> m_trailBytes {};
 };
 
 }  // namespace navarel

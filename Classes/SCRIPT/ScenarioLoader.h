@@ -12,7 +12,7 @@ namespace navarel {
 
 // Scenario and settings files larger than this are not read: no script is
 // that large, and reading one would only exhaust memory.
-inline constexpr std::size_t MaximumScenarioFileSize = std::size_t{256} << 20;
+inline constexpr std::size_t MaximumScenarioFileSize = std::size_t {256} << 20;
 
 // Reads a whole game data file through the game file system (a loose file
 // first, then the pack archives). True when it cannot be opened or read, or

@@ -103,9 +103,7 @@ bool CCompute::Scan(std::string_view text, std::size_t& cursor, std::size_t base
 {
     while (cursor < text.size()) {
         switch (m_classes[static_cast<std::uint8_t>(text[cursor])]) {
-        case ByteClass::Blank:
-            ++cursor;
-            break;
+        case ByteClass::Blank: ++cursor; break;
         case ByteClass::Digit:
             if (ScanNumber(text, cursor, base))
                 return true;
@@ -126,9 +124,7 @@ bool CCompute::Scan(std::string_view text, std::size_t& cursor, std::size_t base
                 m_tokens.push_back({inner});
             }
             break;
-        case ByteClass::CloseParenthesis:
-            ++cursor;
-            return false;
+        case ByteClass::CloseParenthesis: ++cursor; return false;
         case ByteClass::OperatorStart:
             if (const auto [op, length] = MatchOperator(text, cursor); op != Operator::None) {
                 m_tokens.push_back({nullptr, op});
@@ -139,12 +135,9 @@ bool CCompute::Scan(std::string_view text, std::size_t& cursor, std::size_t base
             [[fallthrough]];
         case ByteClass::Other:
             switch (ScanIdentifier(text, cursor, base)) {
-            case ScanEnd::Continue:
-                break;
-            case ScanEnd::CloseParenthesis:
-                return false;
-            case ScanEnd::Failure:
-                return true;
+            case ScanEnd::Continue: break;
+            case ScanEnd::CloseParenthesis: return false;
+            case ScanEnd::Failure: return true;
             }
             break;
         }
@@ -156,9 +149,10 @@ bool CCompute::ScanNumber(std::string_view text, std::size_t& cursor, std::size_
 {
     // The magnitude saturates just past the 32-bit range; the sign is
     // applied before the value is clamped, so that -2147483648 is exact.
-    constexpr std::uint64_t saturated = std::uint64_t{1} << 32;
+    constexpr std::uint64_t saturated = std::uint64_t {1} << 32;
     std::uint64_t magnitude = 0;
-    const bool hexadecimal = text[cursor] == '0' && cursor + 1 < text.size() && (text[cursor + 1] == 'x' || text[cursor + 1] == 'X');
+    const bool hexadecimal =
+        text[cursor] == '0' && cursor + 1 < text.size() && (text[cursor + 1] == 'x' || text[cursor + 1] == 'X');
     if (hexadecimal) {
         cursor += 2;
         for (int digit = 0; cursor < text.size() && (digit = HexDigitValue(text[cursor])) >= 0; ++cursor)
@@ -316,10 +310,8 @@ const CVariant* CCompute::Apply(Operator op, const CVariant& left, const CVarian
     const auto unsignedLeft = [&] { return static_cast<std::uint32_t>(left.GetInt()); };
     const auto unsignedRight = [&] { return static_cast<std::uint32_t>(right.GetInt()); };
     switch (op) {
-    case Operator::None:
-        break;
-    case Operator::Multiply:
-        return NewInteger(Wrap(unsignedLeft() * unsignedRight()));
+    case Operator::None: break;
+    case Operator::Multiply: return NewInteger(Wrap(unsignedLeft() * unsignedRight()));
     case Operator::Divide:
     case Operator::Remainder: {
         const std::int32_t divisor = right.GetInt();
@@ -345,25 +337,19 @@ const CVariant* CCompute::Apply(Operator op, const CVariant& left, const CVarian
             result.SetString(std::move(joined));
             return &result;
         }
-    case Operator::Subtract:
-        return NewInteger(Wrap(unsignedLeft() - unsignedRight()));
-    case Operator::Less:
-        return NewInteger(left.GetInt() < right.GetInt());
-    case Operator::Greater:
-        return NewInteger(left.GetInt() > right.GetInt());
-    case Operator::LessEqual:
-        return NewInteger(left.GetInt() <= right.GetInt());
-    case Operator::GreaterEqual:
-        return NewInteger(left.GetInt() >= right.GetInt());
+    case Operator::Subtract: return NewInteger(Wrap(unsignedLeft() - unsignedRight()));
+    case Operator::Less: return NewInteger(left.GetInt() < right.GetInt());
+    case Operator::Greater: return NewInteger(left.GetInt() > right.GetInt());
+    case Operator::LessEqual: return NewInteger(left.GetInt() <= right.GetInt());
+    case Operator::GreaterEqual: return NewInteger(left.GetInt() >= right.GetInt());
     case Operator::Equal:
     case Operator::NotEqual: {
-        const bool equal = left.IsString() || right.IsString() ? left.GetString() == right.GetString() : left.GetInt() == right.GetInt();
+        const bool equal = left.IsString() || right.IsString() ? left.GetString() == right.GetString()
+                                                               : left.GetInt() == right.GetInt();
         return NewInteger(equal == (op == Operator::Equal));
     }
-    case Operator::And:
-        return NewInteger(left.GetInt() != 0 && right.GetInt() != 0);
-    case Operator::Or:
-        return NewInteger(left.GetInt() != 0 || right.GetInt() != 0);
+    case Operator::And: return NewInteger(left.GetInt() != 0 && right.GetInt() != 0);
+    case Operator::Or: return NewInteger(left.GetInt() != 0 || right.GetInt() != 0);
     }
     return nullptr;
 }
@@ -373,20 +359,17 @@ std::pair<CCompute::Operator, std::size_t> CCompute::MatchOperator(std::string_v
     const char c = text[position];
     const char next = position + 1 < text.size() ? text[position + 1] : '\0';
     switch (c) {
-    case '*':
-        return {Operator::Multiply, 1};
-    case '/':
-        return {Operator::Divide, 1};
-    case '%':
-        return {Operator::Remainder, 1};
-    case '+':
-        return {Operator::Add, 1};
-    case '-':
-        return {Operator::Subtract, 1};
+    case '*': return {Operator::Multiply, 1};
+    case '/': return {Operator::Divide, 1};
+    case '%': return {Operator::Remainder, 1};
+    case '+': return {Operator::Add, 1};
+    case '-': return {Operator::Subtract, 1};
     case '<':
-        return next == '=' ? std::pair{Operator::LessEqual, std::size_t{2}} : std::pair{Operator::Less, std::size_t{1}};
+        return next == '=' ? std::pair {Operator::LessEqual, std::size_t {2}}
+                           : std::pair {Operator::Less, std::size_t {1}};
     case '>':
-        return next == '=' ? std::pair{Operator::GreaterEqual, std::size_t{2}} : std::pair{Operator::Greater, std::size_t{1}};
+        return next == '=' ? std::pair {Operator::GreaterEqual, std::size_t {2}}
+                           : std::pair {Operator::Greater, std::size_t {1}};
     case '=':
         if (next == '=')
             return {Operator::Equal, 2};

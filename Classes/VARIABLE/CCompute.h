@@ -77,7 +77,15 @@ private:
         Or = 0x80000,
     };
 
-    enum class ByteClass : std::uint8_t { Other, Blank, Digit, Quote, OpenParenthesis, CloseParenthesis, OperatorStart };
+    enum class ByteClass : std::uint8_t {
+        Other,
+        Blank,
+        Digit,
+        Quote,
+        OpenParenthesis,
+        CloseParenthesis,
+        OperatorStart
+    };
 
     struct CToken {
         const CVariant* operand = nullptr;
@@ -97,7 +105,10 @@ private:
     // The operator at text[position] and its length in bytes; None and 0
     // when there is none.
     std::pair<Operator, std::size_t> MatchOperator(std::string_view text, std::size_t position) const;
-    bool OperandAllowed(std::size_t base) const { return m_tokens.size() == base || m_tokens.back().op != Operator::None; }
+    bool OperandAllowed(std::size_t base) const
+    {
+        return m_tokens.size() == base || m_tokens.back().op != Operator::None;
+    }
     std::size_t CharacterAt(std::string_view text, std::size_t position) const;
     CVariant& NewTemporary();
     const CVariant* NewInteger(std::int32_t value);
@@ -108,7 +119,7 @@ private:
 
     Charset m_charset = Charset::ShiftJis;
     std::string m_quoteCharacters;
-    std::array<ByteClass, 256> m_classes{};
+    std::array<ByteClass, 256> m_classes {};
     std::vector<std::unique_ptr<CVariant>> m_temporaries;
     std::size_t m_temporariesInUse = 0;
     // The token lists of all evaluations in progress: a nested evaluation

@@ -137,15 +137,10 @@ CNavarelVariables::Persistence CNavarelVariables::PersistenceOf(std::string_view
 void CNavarelVariables::MarkChanged(std::string_view name)
 {
     switch (PersistenceOf(name)) {
-    case Persistence::Global:
-        m_globalChanged = true;
-        break;
-    case Persistence::System:
-        m_systemChanged = true;
-        break;
+    case Persistence::Global: m_globalChanged = true; break;
+    case Persistence::System: m_systemChanged = true; break;
     case Persistence::Temporary:
-    case Persistence::Slot:
-        break;
+    case Persistence::Slot: break;
     }
 }
 

@@ -22,7 +22,7 @@ namespace navarel {
 // deletions always work on the global store.
 class CNavarelVariables : public CCompute, public ISerializable {
 public:
-    explicit CNavarelVariables(Charset charset = Charset::ShiftJis) : CCompute(charset) {}
+    explicit CNavarelVariables(Charset charset = Charset::ShiftJis) : CCompute(charset) { }
 
     const CVariant* Find(std::string_view name) const override;
 

@@ -30,8 +30,7 @@ public:
 
     // Calls visit(name, value) for every entry of this store, in no
     // particular order.
-    template <typename Visitor>
-    void ForEach(Visitor&& visit) const
+    template <typename Visitor> void ForEach(Visitor&& visit) const
     {
         for (const auto& [name, value] : m_values)
             visit(name, value);
@@ -53,7 +52,7 @@ protected:
 private:
     struct CNameHash {
         using is_transparent = void;
-        std::size_t operator()(std::string_view name) const noexcept { return std::hash<std::string_view>{}(name); }
+        std::size_t operator()(std::string_view name) const noexcept { return std::hash<std::string_view> {}(name); }
     };
     using Map = std::unordered_map<std::string, CVariant, CNameHash, std::equal_to<>>;
 

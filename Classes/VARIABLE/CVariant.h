@@ -13,8 +13,8 @@ namespace navarel {
 class CVariant {
 public:
     CVariant() = default;
-    explicit CVariant(std::int32_t value) : m_integer(value) {}
-    explicit CVariant(std::string value) : m_isString(true), m_string(std::move(value)) {}
+    explicit CVariant(std::int32_t value) : m_integer(value) { }
+    explicit CVariant(std::string value) : m_isString(true), m_string(std::move(value)) { }
 
     // The decimal form of an integer, or the string itself.
     const std::string& GetString() const;

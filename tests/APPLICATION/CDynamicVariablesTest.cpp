@@ -55,7 +55,7 @@ TEST(CDynamicVariables, EntryTakesTheTypeItWasLastSetWith)
 TEST(CDynamicVariables, HoldsValuesOfAnyType)
 {
     CDynamicVariables variables;
-    variables.Set("ApplicationArguments", std::any(CArgumentMap{{"fsr", ""}}));
+    variables.Set("ApplicationArguments", std::any(CArgumentMap {{"fsr", ""}}));
     const CArgumentMap* arguments = variables.GetAny<CArgumentMap>("ApplicationArguments");
     ASSERT_NE(arguments, nullptr);
     EXPECT_TRUE(arguments->contains("fsr"));

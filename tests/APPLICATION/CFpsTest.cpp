@@ -14,27 +14,22 @@ class CFakeTimeSource : public ITimeSource {
 public:
     enum class Resolution { Tick, Millisecond, StandsStill };
 
-    explicit CFakeTimeSource(Resolution resolution) : m_resolution(resolution) {}
+    explicit CFakeTimeSource(Resolution resolution) : m_resolution(resolution) { }
 
     std::uint64_t GetTicks() const override { return m_ticks; }
     void Sleep(std::uint32_t ticks) override
     {
         m_sleeps.push_back(ticks);
         switch (m_resolution) {
-        case Resolution::Tick:
-            m_ticks += ticks;
-            break;
-        case Resolution::Millisecond:
-            m_ticks += ticks & ~std::uint32_t{1023};
-            break;
-        case Resolution::StandsStill:
-            break;
+        case Resolution::Tick: m_ticks += ticks; break;
+        case Resolution::Millisecond: m_ticks += ticks & ~std::uint32_t {1023}; break;
+        case Resolution::StandsStill: break;
         }
     }
 
-    void AdvanceMilliseconds(std::uint32_t milliseconds) { m_ticks += std::uint64_t{milliseconds} << 10; }
+    void AdvanceMilliseconds(std::uint32_t milliseconds) { m_ticks += std::uint64_t {milliseconds} << 10; }
 
-    std::uint64_t m_ticks = std::uint64_t{5000} << 10;
+    std::uint64_t m_ticks = std::uint64_t {5000} << 10;
     std::vector<std::uint32_t> m_sleeps;
 
 private:
@@ -92,7 +87,7 @@ TEST_F(CFpsTest, SixtyFramesTakeExactlySixtyPeriodsOnATickClock)
 
 class CFpsMillisecondTest : public CFpsTest {
 protected:
-    CFpsMillisecondTest() : CFpsTest(CFakeTimeSource::Resolution::Millisecond) {}
+    CFpsMillisecondTest() : CFpsTest(CFakeTimeSource::Resolution::Millisecond) { }
 };
 
 TEST_F(CFpsMillisecondTest, CarryKeepsSixtyFramesWithinOneMillisecond)
@@ -178,7 +173,7 @@ TEST_F(CFpsTest, FrameTimeIsTheReadingAfterTheSleep)
 
 class CFpsStillClockTest : public CFpsTest {
 protected:
-    CFpsStillClockTest() : CFpsTest(CFakeTimeSource::Resolution::StandsStill) {}
+    CFpsStillClockTest() : CFpsTest(CFakeTimeSource::Resolution::StandsStill) { }
 };
 
 TEST_F(CFpsStillClockTest, ClockThatDoesNotAdvanceKeepsSleepsBounded)
@@ -194,7 +189,7 @@ TEST_F(CFpsStillClockTest, ClockThatDoesNotAdvanceKeepsSleepsBounded)
 TEST(CTimer, MillisecondsAreTicksShiftedRight)
 {
     auto source = std::make_unique<CFakeTimeSource>(CFakeTimeSource::Resolution::Tick);
-    source->m_ticks = (std::uint64_t{1} << 42) + 2047;
+    source->m_ticks = (std::uint64_t {1} << 42) + 2047;
     CTimer timer(std::move(source));
     EXPECT_EQ(timer.GetMilliseconds(), 1u);
 }

@@ -46,14 +46,11 @@ public:
             m_log.push_back("destroy");
             GetPlatform().PostQuitMessage(0);
             return false;
-        case WindowMessage::KeyDown:
-            m_log.push_back("key " + std::to_string(message.m_key));
-            return false;
+        case WindowMessage::KeyDown: m_log.push_back("key " + std::to_string(message.m_key)); return false;
         case WindowMessage::MouseWheel:
             m_input->AddWheel(message.m_wheelDelta > 0 ? CInput::WheelDirection::Up : CInput::WheelDirection::Down);
             return false;
-        default:
-            return CGameWindow::WindowProc(message);
+        default: return CGameWindow::WindowProc(message);
         }
     }
 
@@ -93,7 +90,8 @@ protected:
     FrameLoopTest()
     {
         std::string error;
-        m_platform = platform::CreatePlatform(platform::CPlatformSettings{platform::PlatformKind::Headless, {1920, 1080}, {0, 0}}, error);
+        m_platform = platform::CreatePlatform(
+            platform::CPlatformSettings {platform::PlatformKind::Headless, {1920, 1080}, {0, 0}}, error);
         auto clock = std::make_unique<CVirtualTimeSource>();
         m_clock = clock.get();
         m_timer = std::make_unique<CTimer>(std::move(clock));
@@ -103,14 +101,14 @@ protected:
 
     // A run script of the input text and options, observed by the
     // application, with the headless clock.
-    CRunScript& Script(const char* input, std::optional<std::uint32_t> frames,
-        std::vector<CScreenshotRequest> screenshots = {})
+    CRunScript& Script(
+        const char* input, std::optional<std::uint32_t> frames, std::vector<CScreenshotRequest> screenshots = {})
     {
         CInputScript script;
         std::string error;
         EXPECT_FALSE(script.Parse(input, "input", error)) << error;
-        m_script = std::make_unique<CRunScript>(*m_application->GetHandle(), std::move(script), frames,
-            std::move(screenshots));
+        m_script = std::make_unique<CRunScript>(
+            *m_application->GetHandle(), std::move(script), frames, std::move(screenshots));
         m_script->SetVirtualClock(m_clock, static_cast<std::uint32_t>(m_application->GetFps().GetPeriod()));
         m_application->m_script = m_script.get();
         return *m_script;
@@ -151,9 +149,18 @@ TEST_F(FrameLoopTest, EachFrameIsAnnouncedPumpedUpdatedRenderedAndReported)
     Script("2 down 65\n", 2);
     m_application->Run();
     const std::vector<std::string> expected = {
-        "before 1", "update 1", "render 1", "after 1",
-        "before 2", "key 65", "update 2", "render 2", "after 2",
-        "before 3", "close", "destroy",
+        "before 1",
+        "update 1",
+        "render 1",
+        "after 1",
+        "before 2",
+        "key 65",
+        "update 2",
+        "render 2",
+        "after 2",
+        "before 3",
+        "close",
+        "destroy",
     };
     EXPECT_EQ(m_application->m_log, expected);
 }
@@ -171,7 +178,7 @@ TEST_F(FrameLoopTest, LateFrameIsUpdatedButNotRendered)
     };
     m_application->Run();
     EXPECT_EQ(Lines("update").size(), 5u);
-    EXPECT_EQ(Lines("render"), (std::vector<std::string>{"render 1", "render 2", "render 4", "render 5"}));
+    EXPECT_EQ(Lines("render"), (std::vector<std::string> {"render 1", "render 2", "render 4", "render 5"}));
 }
 
 TEST_F(FrameLoopTest, QuitPostedDuringAFrameEndsTheRunBeforeTheNext)
@@ -194,14 +201,14 @@ TEST_F(FrameLoopTest, ScriptedClickIsPressedForOneFrameWhereTheCursorIs)
     std::vector<CSeen> seen;
     m_application->m_onUpdate = [&](std::uint32_t) {
         CInput& input = *m_application->m_input;
-        seen.push_back({input.IsPressed(vk::LeftButton), input.IsDown(vk::LeftButton),
-            input.IsReleased(vk::LeftButton), input.IsPressed(vk::WheelDown), input.GetClientCursor()});
+        seen.push_back({input.IsPressed(vk::LeftButton), input.IsDown(vk::LeftButton), input.IsReleased(vk::LeftButton),
+            input.IsPressed(vk::WheelDown), input.GetClientCursor()});
     };
     m_application->Run();
     ASSERT_EQ(seen.size(), 5u);
     EXPECT_FALSE(seen[0].m_down);
     EXPECT_TRUE(seen[1].m_pressed);
-    EXPECT_EQ(seen[1].m_cursor, (platform::CIntPoint{100, 50}));
+    EXPECT_EQ(seen[1].m_cursor, (platform::CIntPoint {100, 50}));
     EXPECT_TRUE(seen[2].m_released);
     EXPECT_FALSE(seen[2].m_down);
     EXPECT_TRUE(seen[3].m_wheel);
@@ -233,8 +240,8 @@ TEST_F(FrameLoopTest, ScreenshotsAreTakenAfterTheirFrameIsDrawn)
         return file == "b.png";
     });
     m_application->Run();
-    EXPECT_EQ(taken, (std::vector<std::string>{"2 a.png after render 2", "2 c.png after render 2",
-                         "4 b.png after render 4"}));
+    EXPECT_EQ(taken,
+        (std::vector<std::string> {"2 a.png after render 2", "2 c.png after render 2", "4 b.png after render 4"}));
     EXPECT_TRUE(script.HasFailed());
     EXPECT_TRUE(script.ReportUnwrittenScreenshots());
 }

@@ -18,28 +18,14 @@ std::string Describe(const CScriptedInput& input)
     text << input.m_frame << ' ';
     const platform::CInputEvent& event = input.m_event;
     switch (event.m_type) {
-    case InputEventType::KeyDown:
-        text << "down " << event.m_key;
-        break;
-    case InputEventType::KeyUp:
-        text << "up " << event.m_key;
-        break;
-    case InputEventType::MouseMove:
-        text << "move " << event.m_position.x << ' ' << event.m_position.y;
-        break;
-    case InputEventType::Wheel:
-        text << "wheel " << event.m_wheel;
-        break;
-    case InputEventType::Text:
-        text << "text [" << event.m_text << ']';
-        break;
-    case InputEventType::Close:
-        text << "close";
-        break;
+    case InputEventType::KeyDown: text << "down " << event.m_key; break;
+    case InputEventType::KeyUp: text << "up " << event.m_key; break;
+    case InputEventType::MouseMove: text << "move " << event.m_position.x << ' ' << event.m_position.y; break;
+    case InputEventType::Wheel: text << "wheel " << event.m_wheel; break;
+    case InputEventType::Text: text << "text [" << event.m_text << ']'; break;
+    case InputEventType::Close: text << "close"; break;
     case InputEventType::FocusGained:
-    case InputEventType::FocusLost:
-        text << "focus";
-        break;
+    case InputEventType::FocusLost: text << "focus"; break;
     }
     return text.str();
 }
@@ -54,27 +40,34 @@ std::vector<std::string> DescribeAll(std::span<const CScriptedInput> events)
 
 TEST(InputScript, ReadsEveryEventInFrameOrder)
 {
-    const char* text =
-        "# a click, then typing\r\n"
-        "\n"
-        "  # indented comment\n"
-        "10 press 1\n"
-        "3 move 320 -5\n"
-        "3\tdown\t13\n"
-        "4 up 13\n"
-        "11 press 1\n"
-        "20 wheel -3\n"
-        "20 text hello  world \n"
-        "21 close\n";
+    const char* text = "# a click, then typing\r\n"
+                       "\n"
+                       "  # indented comment\n"
+                       "10 press 1\n"
+                       "3 move 320 -5\n"
+                       "3\tdown\t13\n"
+                       "4 up 13\n"
+                       "11 press 1\n"
+                       "20 wheel -3\n"
+                       "20 text hello  world \n"
+                       "21 close\n";
     CInputScript script;
     std::string error;
     ASSERT_FALSE(script.Parse(text, "input.txt", error)) << error;
     const std::vector<std::string> expected = {
-        "3 move 320 -5", "3 down 13", "4 up 13", "10 down 1", "11 up 1", "11 down 1", "12 up 1",
-        "20 wheel -3", "20 text [hello  world ]", "21 close",
+        "3 move 320 -5",
+        "3 down 13",
+        "4 up 13",
+        "10 down 1",
+        "11 up 1",
+        "11 down 1",
+        "12 up 1",
+        "20 wheel -3",
+        "20 text [hello  world ]",
+        "21 close",
     };
     EXPECT_EQ(DescribeAll(script.GetEvents()), expected);
-    EXPECT_EQ(DescribeAll(script.GetEventsOfFrame(11)), (std::vector<std::string>{"11 up 1", "11 down 1"}));
+    EXPECT_EQ(DescribeAll(script.GetEventsOfFrame(11)), (std::vector<std::string> {"11 up 1", "11 down 1"}));
     EXPECT_TRUE(script.GetEventsOfFrame(5).empty());
 }
 
@@ -131,7 +124,7 @@ TEST(InputScript, LoadsAFileAndNamesAMissingOne)
     CInputScript script;
     std::string error;
     ASSERT_FALSE(script.Load(path, error)) << error;
-    EXPECT_EQ(DescribeAll(script.GetEvents()), (std::vector<std::string>{"1 down 13", "2 up 13"}));
+    EXPECT_EQ(DescribeAll(script.GetEvents()), (std::vector<std::string> {"1 down 13", "2 up 13"}));
 
     EXPECT_TRUE(script.Load(folder.GetPath() / "missing.txt", error));
     EXPECT_NE(error.find("missing.txt"), std::string::npos) << error;

@@ -21,7 +21,7 @@ protected:
     }
 
     test::FakeInputDevice m_device;
-    CInput m_input{m_device};
+    CInput m_input {m_device};
 };
 
 TEST_F(InputTest, KeyGoesThroughPressedHeldReleasedUp)
@@ -30,8 +30,14 @@ TEST_F(InputTest, KeyGoesThroughPressedHeldReleasedUp)
         bool m_down;
         KeyState m_state;
     } frames[] = {
-        {false, KeyState::Up}, {true, KeyState::Pressed}, {true, KeyState::Held}, {false, KeyState::Released},
-        {false, KeyState::Up}, {true, KeyState::Pressed}, {false, KeyState::Released}, {true, KeyState::Pressed},
+        {false, KeyState::Up},
+        {true, KeyState::Pressed},
+        {true, KeyState::Held},
+        {false, KeyState::Released},
+        {false, KeyState::Up},
+        {true, KeyState::Pressed},
+        {false, KeyState::Released},
+        {true, KeyState::Pressed},
     };
     std::uint32_t now = 1000;
     for (const auto& frame : frames) {
@@ -105,8 +111,13 @@ TEST_F(InputTest, LeftAndRightButtonsAnswerOnlyWithTheCursorInTheClientArea)
         platform::CIntPoint m_cursor;
         bool m_inside;
     } cases[] = {
-        {{0, 0}, true}, {{640, 480}, true}, {{320, 240}, true}, {{-1, 5}, false}, {{641, 5}, false},
-        {{5, 481}, false}, {{5, -1}, false},
+        {{0, 0}, true},
+        {{640, 480}, true},
+        {{320, 240}, true},
+        {{-1, 5}, false},
+        {{641, 5}, false},
+        {{5, 481}, false},
+        {{5, -1}, false},
     };
     std::uint32_t now = 100;
     for (const auto& test : cases) {
@@ -137,9 +148,8 @@ TEST_F(InputTest, CursorIsMappedToTheGameScreenOncePerFrame)
         platform::CIntPoint m_logical;
     } cases[] = {
         {{111, 61}, {51, 21}},  // (111 - 10) * 0.5 = 50.5 rounds up
-        {{110, 60}, {50, 20}},
-        {{109, 59}, {50, 20}},  // 49.5 rounds up
-        {{0, 0}, {-5, -10}},    // -5 and -10 exactly: floor(-4.5), floor(-9.5)
+        {{110, 60}, {50, 20}}, {{109, 59}, {50, 20}},  // 49.5 rounds up
+        {{0, 0}, {-5, -10}},  // -5 and -10 exactly: floor(-4.5), floor(-9.5)
     };
     std::uint32_t now = 100;
     for (const auto& test : cases) {
@@ -150,17 +160,17 @@ TEST_F(InputTest, CursorIsMappedToTheGameScreenOncePerFrame)
     }
     // Within a frame the cursor stays as read first.
     m_device.m_cursor = {500, 500};
-    EXPECT_EQ(m_input.GetClientCursor(), (platform::CIntPoint{0, 0}));
+    EXPECT_EQ(m_input.GetClientCursor(), (platform::CIntPoint {0, 0}));
 }
 
 TEST_F(InputTest, SetCursorMovesTheSystemCursorToTheClientPosition)
 {
     m_input.SetScreenMapping(0.5f, 10.0f, 20.0f);
     m_input.SetCursor(51, 21);
-    EXPECT_EQ(m_device.m_cursor, (platform::CIntPoint{112, 62}));
+    EXPECT_EQ(m_device.m_cursor, (platform::CIntPoint {112, 62}));
     m_input.SetScreenMapping(0.0f, 0.0f, 0.0f);
     m_input.SetCursor(1, 1);  // a mapping without scale moves nothing
-    EXPECT_EQ(m_device.m_cursor, (platform::CIntPoint{112, 62}));
+    EXPECT_EQ(m_device.m_cursor, (platform::CIntPoint {112, 62}));
 }
 
 TEST(InputInstance, CreatedForADeviceAndDeletedAtTheEnd)

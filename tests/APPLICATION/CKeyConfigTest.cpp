@@ -22,8 +22,8 @@ protected:
     }
 
     test::FakeInputDevice m_device;
-    CInput m_input{m_device};
-    CNavarelKeyConfig m_config{m_input};
+    CInput m_input {m_device};
+    CNavarelKeyConfig m_config {m_input};
     std::uint32_t m_now = 1000;
 };
 
@@ -31,8 +31,21 @@ TEST_F(KeyConfigTest, DefaultBindingsOfEveryRole)
 {
     const std::vector<int> anyKey = {1, 2, 8, 13, 16, 17, 27, 32, 38, 40, 65, 136, 137};
     const std::vector<std::vector<int>> expected = {
-        {1, 13, 137}, {2, 27}, {2, 8, 27}, {8, 32}, anyKey, {38, 136}, {2, 8, 27}, {38, 136}, {40, 137}, {65},
-        anyKey, {2, 8, 16, 17, 27, 32, 38, 65, 136}, {16}, anyKey, {17},
+        {1, 13, 137},
+        {2, 27},
+        {2, 8, 27},
+        {8, 32},
+        anyKey,
+        {38, 136},
+        {2, 8, 27},
+        {38, 136},
+        {40, 137},
+        {65},
+        anyKey,
+        {2, 8, 16, 17, 27, 32, 38, 65, 136},
+        {16},
+        anyKey,
+        {17},
     };
     for (std::int32_t role = 0; role < 15; ++role)
         EXPECT_EQ(m_config.GetKeys(role), expected[static_cast<std::size_t>(role)]) << "role " << role;
@@ -42,7 +55,7 @@ TEST_F(KeyConfigTest, DefaultBindingsOfEveryRole)
 TEST_F(KeyConfigTest, RebindReplacesKeysAndWheel)
 {
     m_config.Rebind(0, "13,32");
-    EXPECT_EQ(m_config.GetKeys(0), (std::vector<int>{13, 32}));
+    EXPECT_EQ(m_config.GetKeys(0), (std::vector<int> {13, 32}));
     Hold({vk::LeftButton});
     m_input.AddWheel(CInput::WheelDirection::Down);
     EXPECT_FALSE(m_config.IsPressed(0));
@@ -53,7 +66,7 @@ TEST_F(KeyConfigTest, RebindReplacesKeysAndWheel)
     EXPECT_TRUE(m_config.GetKeys(3).empty());
     // Pieces are read as atoi reads them.
     m_config.Rebind(5, " 38,x,137, 40z");
-    EXPECT_EQ(m_config.GetKeys(5), (std::vector<int>{0, 38, 40, 137}));
+    EXPECT_EQ(m_config.GetKeys(5), (std::vector<int> {0, 38, 40, 137}));
 }
 
 TEST_F(KeyConfigTest, RoleIsDownWhileAnyOfItsKeysIs)
@@ -107,9 +120,9 @@ TEST_F(KeyConfigTest, SerialisedFormKeepsTheKeySetsButNotTheWheel)
     ASSERT_FALSE(reader.Attach(bytes.data(), static_cast<std::uint32_t>(bytes.size())));
     restored.Deserialize(reader);
     // Role 0 keeps its default wheel-down flag; the sets are the saved ones.
-    EXPECT_EQ(restored.GetKeys(0), (std::vector<int>{13, 32, 137}));
-    EXPECT_EQ(restored.GetKeys(20), (std::vector<int>{65}));
-    EXPECT_EQ(restored.GetKeys(9), (std::vector<int>{65}));
+    EXPECT_EQ(restored.GetKeys(0), (std::vector<int> {13, 32, 137}));
+    EXPECT_EQ(restored.GetKeys(20), (std::vector<int> {65}));
+    EXPECT_EQ(restored.GetKeys(9), (std::vector<int> {65}));
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ protected:
     {
         std::string error;
         m_platform = platform::CreatePlatform(
-            platform::CPlatformSettings{platform::PlatformKind::Headless, {1024, 768}, {8, 30}}, error);
+            platform::CPlatformSettings {platform::PlatformKind::Headless, {1024, 768}, {8, 30}}, error);
     }
 
     bool Create(CGameWindow& window, int width, int height, std::uint32_t bits, const char* className = "Navarel")
@@ -59,8 +59,8 @@ TEST_F(WindowTest, CreateCentresTheWindowWithItsFrame)
     EXPECT_EQ(window.GetStyle(), style::FixedFrame | style::ClipChildren);
     EXPECT_FLOAT_EQ(window.GetAspectRatio(), 640.0f / 480.0f);
     ASSERT_NE(window.GetHandle(), nullptr);
-    EXPECT_EQ(window.GetHandle()->GetOuterRect(), (CWindowRect{188, 129, 836, 639}));
-    EXPECT_EQ(window.GetHandle()->GetClientSize(), (CIntSize{640, 480}));
+    EXPECT_EQ(window.GetHandle()->GetOuterRect(), (CWindowRect {188, 129, 836, 639}));
+    EXPECT_EQ(window.GetHandle()->GetClientSize(), (CIntSize {640, 480}));
     EXPECT_TRUE(window.GetHandle()->IsVisible());
     EXPECT_EQ(CWindow::GetMainWindow(), &window);
 }
@@ -70,7 +70,7 @@ TEST_F(WindowTest, WindowWithoutSizeCoversTheDesktop)
     CGameWindow window(*m_platform);
     ASSERT_FALSE(Create(window, 0, 0, style::Popup));
     EXPECT_EQ(window.GetX(), 0);
-    EXPECT_EQ(window.GetHandle()->GetClientSize(), (CIntSize{1024, 768}));
+    EXPECT_EQ(window.GetHandle()->GetClientSize(), (CIntSize {1024, 768}));
     EXPECT_EQ(window.GetWidth(), 1024);
 }
 
@@ -80,21 +80,21 @@ TEST_F(WindowTest, CreateFailsWhenLargerThanTheDesktopAndCreateFittingShrinks)
     EXPECT_TRUE(Create(window, 1280, 720, style::FixedFrame));
     EXPECT_EQ(window.GetHandle(), nullptr);
 
-    ASSERT_FALSE(window.CreateFitting(CWindow::Centred, CWindow::Centred, 1280, 720, 1, "Navarel", "",
-        style::FixedFrame, 1, nullptr));
+    ASSERT_FALSE(window.CreateFitting(
+        CWindow::Centred, CWindow::Centred, 1280, 720, 1, "Navarel", "", style::FixedFrame, 1, nullptr));
     EXPECT_EQ(window.GetX(), 0);
     EXPECT_EQ(window.GetY(), 98);
     EXPECT_EQ(window.GetWidth(), 1016);
     EXPECT_EQ(window.GetHeight(), 572);
-    EXPECT_EQ(window.GetHandle()->GetOuterRect(), (CWindowRect{0, 98, 1024, 700}));
-    EXPECT_EQ(window.GetHandle()->GetClientSize(), (CIntSize{1016, 572}));
+    EXPECT_EQ(window.GetHandle()->GetOuterRect(), (CWindowRect {0, 98, 1024, 700}));
+    EXPECT_EQ(window.GetHandle()->GetClientSize(), (CIntSize {1016, 572}));
 }
 
 TEST_F(WindowTest, CreateFittingKeepsAWindowThatFits)
 {
     CGameWindow window(*m_platform);
     ASSERT_FALSE(window.CreateFitting(CWindow::Centred, 5, 800, 600, 1, "Navarel", "", style::Popup, 1, nullptr));
-    EXPECT_EQ(window.GetHandle()->GetOuterRect(), (CWindowRect{112, 5, 912, 605}));
+    EXPECT_EQ(window.GetHandle()->GetOuterRect(), (CWindowRect {112, 5, 912, 605}));
 }
 
 TEST_F(WindowTest, ClassNameIsRegisteredWhileTheWindowIsOpen)
@@ -135,7 +135,7 @@ TEST_F(WindowTest, HooksRunInKeyOrderUntilOneHandlesTheMessage)
     window.GetHandle()->Inject(platform::CInputEvent::Key(platform::InputEventType::KeyDown, 'A'));
     window.GetHandle()->Inject(platform::CInputEvent::Key(platform::InputEventType::KeyDown, 'B'));
     Pump();
-    EXPECT_EQ(calls, (std::vector<int>{10, 20, 20}));
+    EXPECT_EQ(calls, (std::vector<int> {10, 20, 20}));
 }
 
 // Handles key messages itself; the hooks never see them.
@@ -178,8 +178,9 @@ TEST_F(WindowTest, UnhandledCloseAndAltF4LeadToDestroy)
     handle.Inject(platform::CInputEvent::Key(platform::InputEventType::KeyDown, platform::vk::LeftAlt));
     handle.Inject(platform::CInputEvent::Key(platform::InputEventType::KeyDown, platform::vk::F4));
     Pump();
-    EXPECT_EQ(seen, (std::vector<WindowMessage>{WindowMessage::SystemKeyDown, WindowMessage::SystemKeyDown,
-                        WindowMessage::Close, WindowMessage::Destroy}));
+    EXPECT_EQ(seen,
+        (std::vector<WindowMessage> {
+            WindowMessage::SystemKeyDown, WindowMessage::SystemKeyDown, WindowMessage::Close, WindowMessage::Destroy}));
 }
 
 TEST_F(WindowTest, FixedAspectCorrectsSizingOnlyWhenOn)
@@ -187,18 +188,17 @@ TEST_F(WindowTest, FixedAspectCorrectsSizingOnlyWhenOn)
     CGameWindow window(*m_platform);
     ASSERT_FALSE(window.Create(100, 100, 640, 480, 1, "Navarel", "", style::ResizableFrame, 1, nullptr));
     const auto propose = [&](CWindowRect rect) {
-        m_platform->PostMessage(window.GetHandle()->GetId(),
-            CWindowMessage::Sizing(platform::SizingEdge::Right, rect));
+        m_platform->PostMessage(window.GetHandle()->GetId(), CWindowMessage::Sizing(platform::SizingEdge::Right, rect));
         Pump();
         return window.GetHandle()->GetOuterRect();
     };
 
     window.SetFixedAspect(true);
-    EXPECT_EQ(propose({100, 100, 908, 610}), (CWindowRect{100, 100, 908, 730}));
-    EXPECT_EQ(window.GetHandle()->GetClientSize(), (CIntSize{800, 600}));
+    EXPECT_EQ(propose({100, 100, 908, 610}), (CWindowRect {100, 100, 908, 730}));
+    EXPECT_EQ(window.GetHandle()->GetClientSize(), (CIntSize {800, 600}));
 
     window.SetFixedAspect(false);
-    EXPECT_EQ(propose({100, 100, 700, 610}), (CWindowRect{100, 100, 700, 610}));
+    EXPECT_EQ(propose({100, 100, 700, 610}), (CWindowRect {100, 100, 700, 610}));
 }
 
 TEST_F(WindowTest, FullScreenCoversTheDesktopAndReturnsToTheWindow)
@@ -209,13 +209,13 @@ TEST_F(WindowTest, FullScreenCoversTheDesktopAndReturnsToTheWindow)
     EXPECT_TRUE(window.IsFullScreen());
     EXPECT_EQ(window.GetX(), 0);
     EXPECT_EQ(window.GetY(), 0);
-    EXPECT_EQ(window.GetHandle()->GetClientSize(), (CIntSize{1024, 768}));
+    EXPECT_EQ(window.GetHandle()->GetClientSize(), (CIntSize {1024, 768}));
 
     window.ToggleFullScreen();
     EXPECT_FALSE(window.IsFullScreen());
     EXPECT_EQ(window.GetX(), 100);
-    EXPECT_EQ(window.GetHandle()->GetOuterRect(), (CWindowRect{100, 60, 748, 570}));
-    EXPECT_EQ(window.GetHandle()->GetClientSize(), (CIntSize{640, 480}));
+    EXPECT_EQ(window.GetHandle()->GetOuterRect(), (CWindowRect {100, 60, 748, 570}));
+    EXPECT_EQ(window.GetHandle()->GetClientSize(), (CIntSize {640, 480}));
 
     std::vector<CIntSize> sizes;
     window.AddMessageHook(1, [&](CWindowMessage& message) {
@@ -224,7 +224,7 @@ TEST_F(WindowTest, FullScreenCoversTheDesktopAndReturnsToTheWindow)
         return true;
     });
     Pump();
-    EXPECT_EQ(sizes, (std::vector<CIntSize>{{1024, 768}, {640, 480}}));
+    EXPECT_EQ(sizes, (std::vector<CIntSize> {{1024, 768}, {640, 480}}));
 }
 
 TEST_F(WindowTest, SetPositionAndStyleGivesTheClientSizeForTheNewStyle)
@@ -233,16 +233,16 @@ TEST_F(WindowTest, SetPositionAndStyleGivesTheClientSizeForTheNewStyle)
     ASSERT_FALSE(Create(window, 640, 480, style::ResizableFrame));
     window.SetPositionAndStyle(CWindow::Centred, 10, 640, 480, window.GetStyle() & ~0x00050000u);
     EXPECT_EQ(window.GetStyle(), style::FixedFrame | style::ClipChildren);
-    EXPECT_EQ(window.GetHandle()->GetOuterRect(), (CWindowRect{188, 10, 836, 520}));
-    EXPECT_EQ(window.GetHandle()->GetClientSize(), (CIntSize{640, 480}));
+    EXPECT_EQ(window.GetHandle()->GetOuterRect(), (CWindowRect {188, 10, 836, 520}));
+    EXPECT_EQ(window.GetHandle()->GetClientSize(), (CIntSize {640, 480}));
 
     window.SetPositionAndStyle(0, 0, 800, 600, style::Popup);
     EXPECT_EQ(window.GetFrameWidth(), 0);
-    EXPECT_EQ(window.GetHandle()->GetClientSize(), (CIntSize{800, 600}));
+    EXPECT_EQ(window.GetHandle()->GetClientSize(), (CIntSize {800, 600}));
     // Full screen returns to the last placement.
     window.ToggleFullScreen();
     window.ToggleFullScreen();
-    EXPECT_EQ(window.GetHandle()->GetOuterRect(), (CWindowRect{0, 0, 800, 600}));
+    EXPECT_EQ(window.GetHandle()->GetOuterRect(), (CWindowRect {0, 0, 800, 600}));
 }
 
 TEST_F(WindowTest, TitleAndCursorReachTheWindow)

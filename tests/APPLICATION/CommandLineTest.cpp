@@ -1,5 +1,5 @@
-#include "APPLICATION/CFrontEndOptions.h"
 #include "APPLICATION/CommandLine.h"
+#include "APPLICATION/CFrontEndOptions.h"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +40,7 @@ TEST(ParseCommandLine, Tokens)
 
 TEST(JoinCommandLine, ArgumentsParseBackUnchanged)
 {
-    const std::vector<std::string> arguments{"plain", "with space", "", "'starts with quote", "\"starts with double",
+    const std::vector<std::string> arguments {"plain", "with space", "", "'starts with quote", "\"starts with double",
         "say \"hi\" there", "it's here", "tab\tinside", "x"};
     const CArgumentMap parsed = ParseCommandLine(JoinCommandLine(arguments));
     ASSERT_EQ(parsed.size(), arguments.size());
@@ -51,7 +51,7 @@ TEST(JoinCommandLine, ArgumentsParseBackUnchanged)
 TEST(JoinCommandLine, OptionsKeepTheirValues)
 {
     EXPECT_EQ(ParseCommandLine(JoinCommandLine({"/p", "1234", "/title", "my game"})),
-        (CArgumentMap{{"p", "1234"}, {"title", "my game"}}));
+        (CArgumentMap {{"p", "1234"}, {"title", "my game"}}));
 }
 
 TEST(CFrontEndOptions, GameFolderNeverReachesTheGameArguments)
@@ -78,7 +78,7 @@ TEST(CFrontEndOptions, DoubleDashHandsTheRestOn)
     std::string error;
     ASSERT_FALSE(options.Read({"x", "--", "--game=a", "--"}, error)) << error;
     EXPECT_FALSE(options.GetGameFolder().has_value());
-    EXPECT_EQ(ParseCommandLine(options.GetCommandLine()), (CArgumentMap{{"0", "x"}, {"-game=a", ""}, {"-", ""}}));
+    EXPECT_EQ(ParseCommandLine(options.GetCommandLine()), (CArgumentMap {{"0", "x"}, {"-game=a", ""}, {"-", ""}}));
 }
 
 TEST(CFrontEndOptions, BadOptionsFailWithAMessage)

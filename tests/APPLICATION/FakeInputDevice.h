@@ -16,10 +16,10 @@ public:
     platform::CIntSize GetClientSize() const override { return m_clientSize; }
     void WarpCursor(platform::CIntPoint client) override { m_cursor = client; }
 
-    std::array<bool, platform::vk::Count> m_keys{};
+    std::array<bool, platform::vk::Count> m_keys {};
     bool m_focus = true;
-    platform::CIntPoint m_cursor{10, 10};
-    platform::CIntSize m_clientSize{640, 480};
+    platform::CIntPoint m_cursor {10, 10};
+    platform::CIntSize m_clientSize {640, 480};
 };
 
 }  // namespace navarel::test

@@ -18,14 +18,16 @@ class ProgramTest : public ::testing::Test {
 protected:
     CommandResult RunGame(const std::string& options) const
     {
-        return test::RunCommand(std::string(NAVAREL_PROGRAM) + " --headless --game=" +
-            ShellQuoted(m_game.GetPath().string()) + " " + options);
+        return test::RunCommand(std::string(NAVAREL_PROGRAM) +
+            " --headless --game=" + ShellQuoted(m_game.GetPath().string()) + " " + options);
     }
 
     void WriteSystemIni(const std::string& extra = "") const
     {
         m_game.WriteFile("system.ini",
-            "[WINDOWS]\r\nWIDTH=160\r\nHEIGHT=120\r\nCHARSET=UTF-8\r\nDEBUG_MODE=1\r\nDEBUG_LEVEL=1\r\nSAVEPATH=save\r\n" + extra);
+            "[WINDOWS]\r\nWIDTH=160\r\nHEIGHT=120\r\nCHARSET=UTF-8\r\nDEBUG_MODE=1\r\nDEBUG_LEVEL=1\r\nSAVEPATH="
+            "save\r\n" +
+                extra);
     }
 
     test::TemporaryGameFolder m_game;
@@ -46,7 +48,8 @@ TEST_F(ProgramTest, ScenarioRunsThroughClickWaitsToItsEnd)
 
     const CommandResult run = RunGame("--frames=600 --input=" + ShellQuoted((m_game.GetPath() / "input.txt").string()));
     EXPECT_EQ(run.status, 0) << run.errors;
-    EXPECT_EQ(run.output, "main.iet(1): debugprint first\n  sub.iet(2): debugprint in sub\nmain.iet(4): debugprint back\n");
+    EXPECT_EQ(
+        run.output, "main.iet(1): debugprint first\n  sub.iet(2): debugprint in sub\nmain.iet(4): debugprint back\n");
     EXPECT_TRUE(std::filesystem::exists(m_game.GetPath() / "save" / "saveg.dat")) << "read marks are kept at the end";
 }
 
@@ -55,7 +58,8 @@ TEST_F(ProgramTest, StartUpFailuresExitWithStatusOne)
     WriteSystemIni("BOOT=missing.iet\r\n");
     const CommandResult noBootScript = RunGame("--frames=10");
     EXPECT_EQ(noBootScript.status, 1);
-    EXPECT_NE(noBootScript.errors.find("起動スクリプトの読み込みに失敗したため"), std::string::npos) << noBootScript.errors;
+    EXPECT_NE(noBootScript.errors.find("起動スクリプトの読み込みに失敗したため"), std::string::npos)
+        << noBootScript.errors;
 
     m_game.WriteFile("input.txt", "1 press 1\n2 jump 5\n");
     const CommandResult badInput = RunGame("--input=" + ShellQuoted((m_game.GetPath() / "input.txt").string()));
@@ -84,8 +88,9 @@ TEST_F(ProgramTest, ScreenSaverRunsOnlyWhenAskedToAndAnyKeyEndsIt)
     // Running as a screen saver, a key press closes the window at once: the
     // screenshot asked for a later frame is never reached.
     m_game.WriteFile("input.txt", "3 press 65\n");
-    const CommandResult run = RunGame("--frames=100 --screenshot=50:" + ShellQuoted((m_game.GetPath() / "late.png").string()) +
-        " --input=" + ShellQuoted((m_game.GetPath() / "input.txt").string()) + " /s");
+    const CommandResult run =
+        RunGame("--frames=100 --screenshot=50:" + ShellQuoted((m_game.GetPath() / "late.png").string()) +
+            " --input=" + ShellQuoted((m_game.GetPath() / "input.txt").string()) + " /s");
     EXPECT_EQ(run.output, "main.iet(1): debugprint running\n");
     EXPECT_NE(run.errors.find("before frame 50"), std::string::npos) << run.errors;
 }
@@ -103,7 +108,8 @@ TEST_F(ProgramTest, ScreenshotsHaveTheGameSizeAndMissingFramesFail)
     // Width and height of the IHDR chunk, big-endian.
     EXPECT_EQ(png.substr(16, 8), std::string("\0\0\0\xA0\0\0\0\x78", 8));
 
-    const CommandResult late = RunGame("--frames=3 --screenshot=9:" + ShellQuoted((m_game.GetPath() / "late.png").string()));
+    const CommandResult late =
+        RunGame("--frames=3 --screenshot=9:" + ShellQuoted((m_game.GetPath() / "late.png").string()));
     EXPECT_EQ(late.status, 1) << "a screenshot whose frame never came is a failure";
 }
 

@@ -18,12 +18,11 @@ TEST(RunOptions, HeadlessRunWithFramesInputAndScreenshots)
     EXPECT_TRUE(options.IsHeadless());
     const platform::CPlatformSettings settings = options.GetPlatformSettings();
     EXPECT_EQ(settings.m_kind, platform::PlatformKind::Headless);
-    EXPECT_EQ(settings.m_desktop, (platform::CIntSize{1280, 720}));
+    EXPECT_EQ(settings.m_desktop, (platform::CIntSize {1280, 720}));
     EXPECT_EQ(options.GetFrameLimit(), 300u);
     EXPECT_EQ(options.GetInputFile(), "clicks.txt");
     EXPECT_EQ(options.GetScreenshots(),
-        (std::vector<CScreenshotRequest>{
-            {60, (std::filesystem::current_path() / "a.png").string()},
+        (std::vector<CScreenshotRequest> {{60, (std::filesystem::current_path() / "a.png").string()},
             {1, (std::filesystem::current_path() / "dir/b c.png").string()}}));
     EXPECT_EQ(options.GetCommandLine(), "/s");
 }
@@ -39,7 +38,7 @@ TEST(RunOptions, DefaultsAreAWindowOnTheDisplayWithoutLimits)
     EXPECT_TRUE(options.GetScreenshots().empty());
 
     ASSERT_FALSE(options.Read({"--headless"}, error));
-    EXPECT_EQ(options.GetPlatformSettings().m_desktop, (platform::CIntSize{1920, 1080}));
+    EXPECT_EQ(options.GetPlatformSettings().m_desktop, (platform::CIntSize {1920, 1080}));
 }
 
 TEST(RunOptions, MalformedValuesAreRefused)

@@ -12,9 +12,9 @@ class ShellFoldersTest : public testing::Test {
 protected:
     test::TemporaryGameFolder m_folder;
     const std::string m_home = m_folder.GetPath().string() + "/home";
-    test::ScopedEnvironment m_homeVariable{"HOME", m_home};
-    test::ScopedEnvironment m_configVariable{"XDG_CONFIG_HOME", std::nullopt};
-    test::ScopedEnvironment m_dataVariable{"XDG_DATA_HOME", std::nullopt};
+    test::ScopedEnvironment m_homeVariable {"HOME", m_home};
+    test::ScopedEnvironment m_configVariable {"XDG_CONFIG_HOME", std::nullopt};
+    test::ScopedEnvironment m_dataVariable {"XDG_DATA_HOME", std::nullopt};
 };
 
 TEST_F(ShellFoldersTest, DefaultsBelowHome)

@@ -1,5 +1,5 @@
-#include "APPLICATION/CDynamicVariables.h"
 #include "APPLICATION/StartUp.h"
+#include "APPLICATION/CDynamicVariables.h"
 
 #include "FILE/CPackFile.h"
 #include "PLATFORM/FileSystem.h"
@@ -54,7 +54,7 @@ TEST(StartUp, ArgumentsArePublishedAsAMap)
     PublishApplicationArguments("/fsr save1", variables);
     const CArgumentMap* arguments = variables.GetAny<CArgumentMap>("ApplicationArguments");
     ASSERT_NE(arguments, nullptr);
-    EXPECT_EQ(*arguments, (CArgumentMap{{"fsr", "save1"}}));
+    EXPECT_EQ(*arguments, (CArgumentMap {{"fsr", "save1"}}));
 }
 
 class StartUpTest : public testing::Test {
@@ -138,9 +138,9 @@ protected:
     }
 
     const std::string m_home = Path("home");
-    test::ScopedEnvironment m_homeVariable{"HOME", m_home};
-    test::ScopedEnvironment m_configVariable{"XDG_CONFIG_HOME", std::nullopt};
-    test::ScopedEnvironment m_dataVariable{"XDG_DATA_HOME", std::nullopt};
+    test::ScopedEnvironment m_homeVariable {"HOME", m_home};
+    test::ScopedEnvironment m_configVariable {"XDG_CONFIG_HOME", std::nullopt};
+    test::ScopedEnvironment m_dataVariable {"XDG_DATA_HOME", std::nullopt};
 };
 
 TEST_F(SaveFolderTest, EmptySavePathIsTheGameFolderAndCreatesNothing)

@@ -1,7 +1,7 @@
+#include "APPLICATION/SystemIni.h"
 #include "APPLICATION/CDynamicVariables.h"
 #include "APPLICATION/CIni.h"
 #include "APPLICATION/StartUp.h"
-#include "APPLICATION/SystemIni.h"
 
 #include "pack/CPackArchiveWriter.h"
 #include "support/TemporaryGameFolder.h"
@@ -35,9 +35,7 @@ TEST_F(SystemIniTest, MissingFileLeavesEveryDefault)
     for (const CSystemIniKey& key : GetSystemIniKeys()) {
         SCOPED_TRACE(key.m_name);
         switch (key.m_type) {
-        case CSystemIniKey::Type::Int:
-            EXPECT_EQ(m_variables.GetInt(key.m_name), key.m_number);
-            break;
+        case CSystemIniKey::Type::Int: EXPECT_EQ(m_variables.GetInt(key.m_name), key.m_number); break;
         case CSystemIniKey::Type::Bool: {
             bool flag = true;
             EXPECT_FALSE(m_variables.TryGetBool(key.m_name, flag));
@@ -164,8 +162,17 @@ TEST(SystemIni, DebugServerPortIsTheLow16BitsWithinTheUserRange)
         std::int32_t m_value;
         std::uint16_t m_port;
     } cases[] = {
-        {0, 0}, {80, 0}, {1023, 0}, {1024, 1024}, {8080, 8080}, {49151, 49151}, {49152, 0},
-        {65536 + 1024, 1024}, {65536 + 80, 0}, {-1, 0}, {-65536 + 2000, 2000},
+        {0, 0},
+        {80, 0},
+        {1023, 0},
+        {1024, 1024},
+        {8080, 8080},
+        {49151, 49151},
+        {49152, 0},
+        {65536 + 1024, 1024},
+        {65536 + 80, 0},
+        {-1, 0},
+        {-65536 + 2000, 2000},
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.m_value);

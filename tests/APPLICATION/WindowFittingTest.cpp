@@ -36,7 +36,7 @@ TEST(FitToDesktop, LargestClientOfTheAspectThatFits)
 TEST(KeepAspectWhileSizing, OtherSideFollowsTheLeadingSide)
 {
     // A 640 by 480 client with a frame of 8 by 30.
-    const CWindowRect current{100, 100, 748, 610};
+    const CWindowRect current {100, 100, 748, 610};
     const struct {
         const char* m_name;
         SizingAxis m_lastAxis;
@@ -47,14 +47,14 @@ TEST(KeepAspectWhileSizing, OtherSideFollowsTheLeadingSide)
     } cases[] = {
         {"right edge moves the bottom", SizingAxis::Width, SizingEdge::Right, {100, 100, 908, 610},
             {100, 100, 908, 730}, SizingAxis::Width},
-        {"left edge moves the bottom", SizingAxis::Width, SizingEdge::Left, {40, 100, 748, 610},
-            {40, 100, 748, 655}, SizingAxis::Width},
-        {"top edge moves the right edge", SizingAxis::Width, SizingEdge::Top, {100, 50, 748, 610},
-            {100, 50, 814, 610}, SizingAxis::Height},
+        {"left edge moves the bottom", SizingAxis::Width, SizingEdge::Left, {40, 100, 748, 610}, {40, 100, 748, 655},
+            SizingAxis::Width},
+        {"top edge moves the right edge", SizingAxis::Width, SizingEdge::Top, {100, 50, 748, 610}, {100, 50, 814, 610},
+            SizingAxis::Height},
         {"top-left corner led by width moves the top", SizingAxis::Width, SizingEdge::TopLeft, {50, 60, 748, 610},
             {50, 63, 748, 610}, SizingAxis::Width},
-        {"top-right corner led by width moves the top", SizingAxis::Width, SizingEdge::TopRight,
-            {100, 40, 800, 610}, {100, 61, 800, 610}, SizingAxis::Width},
+        {"top-right corner led by width moves the top", SizingAxis::Width, SizingEdge::TopRight, {100, 40, 800, 610},
+            {100, 61, 800, 610}, SizingAxis::Width},
         {"bottom-left corner led by width moves the bottom", SizingAxis::Width, SizingEdge::BottomLeft,
             {40, 100, 748, 650}, {40, 100, 748, 655}, SizingAxis::Width},
         {"bottom edge after height led moves the right edge", SizingAxis::Height, SizingEdge::Bottom,
@@ -69,8 +69,8 @@ TEST(KeepAspectWhileSizing, OtherSideFollowsTheLeadingSide)
     for (const auto& test : cases) {
         SCOPED_TRACE(test.m_name);
         SizingAxis axis = test.m_lastAxis;
-        EXPECT_EQ(KeepAspectWhileSizing(test.m_proposed, current, test.m_edge, 640, 480, {8, 30}, axis),
-            test.m_expected);
+        EXPECT_EQ(
+            KeepAspectWhileSizing(test.m_proposed, current, test.m_edge, 640, 480, {8, 30}, axis), test.m_expected);
         EXPECT_EQ(axis, test.m_axis);
     }
 }

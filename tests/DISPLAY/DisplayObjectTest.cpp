@@ -22,15 +22,18 @@ public:
     std::vector<CCall> calls;
 
 protected:
-    void OnUpdate(const CMatrix2D& world, float alpha, int dirty) override {
+    void OnUpdate(const CMatrix2D& world, float alpha, int dirty) override
+    {
         calls.push_back({false, dirty, alpha, world});
     }
-    void OnRender(const CMatrix2D& world, float alpha, int dirty) override {
+    void OnRender(const CMatrix2D& world, float alpha, int dirty) override
+    {
         calls.push_back({true, dirty, alpha, world});
     }
 };
 
-TEST(CDisplayObject, SettersMarkOnlyTheirDirtyBitsAndOnlyOnChange) {
+TEST(CDisplayObject, SettersMarkOnlyTheirDirtyBitsAndOnlyOnChange)
+{
     struct CCase {
         const char* name;
         void (*apply)(CDisplayObject&);
@@ -65,7 +68,8 @@ TEST(CDisplayObject, SettersMarkOnlyTheirDirtyBitsAndOnlyOnChange) {
     }
 }
 
-TEST(CDisplayObject, RotateIsReducedModuloFullTurnsKeepingItsSign) {
+TEST(CDisplayObject, RotateIsReducedModuloFullTurnsKeepingItsSign)
+{
     CDisplayObject object;
     object.SetRotate(370);
     EXPECT_EQ(object.GetRotate(), 10);
@@ -75,7 +79,8 @@ TEST(CDisplayObject, RotateIsReducedModuloFullTurnsKeepingItsSign) {
     EXPECT_EQ(object.GetRotate(), -30);
 }
 
-TEST(CDisplayObject, PendingDirtyOnlyForObjectsThatWouldBeDrawn) {
+TEST(CDisplayObject, PendingDirtyOnlyForObjectsThatWouldBeDrawn)
+{
     CDisplayObject object;
     EXPECT_EQ(object.GetPendingDirty(), DIRTY_TRANSFORM | DIRTY_CONTENT);
     object.SetAlpha(0);
@@ -88,7 +93,8 @@ TEST(CDisplayObject, PendingDirtyOnlyForObjectsThatWouldBeDrawn) {
     EXPECT_EQ(object.GetPendingDirty(), 0);
 }
 
-TEST(CDisplayObject, TransformRotatesAndScalesAboutTheAnchor) {
+TEST(CDisplayObject, TransformRotatesAndScalesAboutTheAnchor)
+{
     CRecordingObject object;
     object.SetLeft(100);
     object.SetTop(50);
@@ -109,7 +115,8 @@ TEST(CDisplayObject, TransformRotatesAndScalesAboutTheAnchor) {
     EXPECT_NEAR(y, 72, 1e-4);
 }
 
-TEST(CDisplayObject, MirroringFlipsAboutTheAnchor) {
+TEST(CDisplayObject, MirroringFlipsAboutTheAnchor)
+{
     CRecordingObject object;
     object.SetAnchorX(50);
     object.SetReverseX(true);
@@ -120,7 +127,8 @@ TEST(CDisplayObject, MirroringFlipsAboutTheAnchor) {
     EXPECT_FLOAT_EQ(x, 100);
 }
 
-TEST(CDisplayObject, ZeroScaleSkipsHooksAndAlphaZeroSkipsOnlyDrawing) {
+TEST(CDisplayObject, ZeroScaleSkipsHooksAndAlphaZeroSkipsOnlyDrawing)
+{
     CRecordingObject hidden;
     hidden.SetXScale(0);
     hidden.Update(CMatrix2D(), 255);
@@ -141,7 +149,8 @@ TEST(CDisplayObject, ZeroScaleSkipsHooksAndAlphaZeroSkipsOnlyDrawing) {
     EXPECT_TRUE(invisible.calls.empty());
 }
 
-TEST(CDisplayObject, AlphaMultipliesWithTheParentsOnTheByteScale) {
+TEST(CDisplayObject, AlphaMultipliesWithTheParentsOnTheByteScale)
+{
     CRecordingObject object;
     object.SetAlpha(128);
     object.Render(CMatrix2D(), 51);
@@ -149,7 +158,8 @@ TEST(CDisplayObject, AlphaMultipliesWithTheParentsOnTheByteScale) {
     EXPECT_FLOAT_EQ(object.calls[0].alpha, 128.0f * 51.0f / 255.0f);
 }
 
-TEST(CDisplayObject, MovingTheParentMarksTransformButTurningItMarksContentToo) {
+TEST(CDisplayObject, MovingTheParentMarksTransformButTurningItMarksContentToo)
+{
     CRecordingObject object;
     object.Render(CMatrix2D(), 255);
     object.calls.clear();
@@ -176,7 +186,8 @@ TEST(CDisplayObject, MovingTheParentMarksTransformButTurningItMarksContentToo) {
     EXPECT_EQ(object.GetDirty(), 0);
 }
 
-TEST(VisualProperties, ScriptTextConversions) {
+TEST(VisualProperties, ScriptTextConversions)
+{
     EXPECT_EQ(PercentToFixed(150), 98304);
     EXPECT_EQ(PercentToFixed(100), 65536);
     EXPECT_EQ(PercentToFixed(33), 21626);  // 0 + 33 * 65536 / 100, truncated
@@ -190,7 +201,8 @@ TEST(VisualProperties, ScriptTextConversions) {
     EXPECT_FALSE(ParseFlag("0"));
 }
 
-TEST(VisualProperties, ApplySetsStoredValues) {
+TEST(VisualProperties, ApplySetsStoredValues)
+{
     CDisplayObject object;
     EXPECT_FALSE(ApplyVisualProperty(object, "xscale", "150"));
     EXPECT_FALSE(ApplyVisualProperty(object, "rotate", "370"));
@@ -207,7 +219,8 @@ TEST(VisualProperties, ApplySetsStoredValues) {
     EXPECT_EQ(object.GetLayerMode(), LAYER_MODE_SCREEN);
 }
 
-TEST(VisualProperties, MalformedClipAndUnknownModeLeaveTheObjectAlone) {
+TEST(VisualProperties, MalformedClipAndUnknownModeLeaveTheObjectAlone)
+{
     CDisplayObject object;
     ApplyVisualProperty(object, "clip", "1,2,30,40");
     ApplyVisualProperty(object, "layermode", "add");

@@ -14,8 +14,9 @@ using Node = CProgressiveDisplayObjectSet;
 // A leaf object that writes its name into a shared log when drawn.
 class CNamedObject : public CDisplayObject {
 public:
-    CNamedObject(std::string name, std::vector<std::string>& log) : m_name(std::move(name)), m_log(&log) {}
-    std::shared_ptr<IDisplayObject> Clone(bool copyValues) const override {
+    CNamedObject(std::string name, std::vector<std::string>& log) : m_name(std::move(name)), m_log(&log) { }
+    std::shared_ptr<IDisplayObject> Clone(bool copyValues) const override
+    {
         auto copy = std::make_shared<CNamedObject>(m_name, *m_log);
         if (copyValues) {
             *copy = *this;
@@ -26,7 +27,8 @@ public:
     CMatrix2D lastWorld;
 
 protected:
-    void OnRender(const CMatrix2D& world, float alpha, int) override {
+    void OnRender(const CMatrix2D& world, float alpha, int) override
+    {
         lastAlpha = alpha;
         lastWorld = world;
         m_log->push_back(m_name + "@" + std::to_string(GetLeft()));
@@ -37,11 +39,13 @@ private:
     std::vector<std::string>* m_log = nullptr;
 };
 
-std::shared_ptr<Node> Leaf(const std::string& name, std::vector<std::string>& log) {
+std::shared_ptr<Node> Leaf(const std::string& name, std::vector<std::string>& log)
+{
     return std::make_shared<Node>(std::make_shared<CNamedObject>(name, log));
 }
 
-TEST(ChildNameLess, NumericNamesByValueOthersAsBytes) {
+TEST(ChildNameLess, NumericNamesByValueOthersAsBytes)
+{
     const ChildNameLess less;
     EXPECT_TRUE(less("2", "10"));
     EXPECT_TRUE(less("10", "9a"));
@@ -57,7 +61,8 @@ TEST(ChildNameLess, NumericNamesByValueOthersAsBytes) {
     EXPECT_FALSE(less("1a", "2"));
 }
 
-TEST(DisplayTree, SiblingsDrawInChildNameOrder) {
+TEST(DisplayTree, SiblingsDrawInChildNameOrder)
+{
     std::vector<std::string> log;
     Node root;
     for (const char* name : {"b", "10", "9a", "2", "1"}) {
@@ -65,12 +70,13 @@ TEST(DisplayTree, SiblingsDrawInChildNameOrder) {
     }
     root.Commit();
     root.Render(CMatrix2D(), 255);
-    EXPECT_EQ(log, (std::vector<std::string>{"1@0", "2@0", "10@0", "9a@0", "b@0"}));
+    EXPECT_EQ(log, (std::vector<std::string> {"1@0", "2@0", "10@0", "9a@0", "b@0"}));
     root.SetChild("01", Leaf("one", log));
     EXPECT_EQ(root.GetBackChildren().size(), 5u);
 }
 
-TEST(DisplayTree, DottedPathCreatesGroupsOfTheNodesOwnClass) {
+TEST(DisplayTree, DottedPathCreatesGroupsOfTheNodesOwnClass)
+{
     std::vector<std::string> log;
     CProgressiveLayerSet root;
     root.SetChild("a.b", Leaf("x", log));
@@ -85,7 +91,8 @@ TEST(DisplayTree, DottedPathCreatesGroupsOfTheNodesOwnClass) {
     EXPECT_TRUE(other.GetBackChildren().empty());
 }
 
-TEST(DisplayTree, PathsDoNotDescendIntoLeaves) {
+TEST(DisplayTree, PathsDoNotDescendIntoLeaves)
+{
     std::vector<std::string> log;
     Node root;
     root.SetChild("a", Leaf("a", log));
@@ -99,7 +106,8 @@ TEST(DisplayTree, PathsDoNotDescendIntoLeaves) {
     EXPECT_EQ(root.GetChild("a")->GetKind(), Node::KIND_OBJECT);
 }
 
-TEST(DisplayTree, EditsStayInTheBackStateUntilCommit) {
+TEST(DisplayTree, EditsStayInTheBackStateUntilCommit)
+{
     std::vector<std::string> log;
     Node root;
     root.SetChild("1", Leaf("old", log));
@@ -110,17 +118,18 @@ TEST(DisplayTree, EditsStayInTheBackStateUntilCommit) {
     auto* group = root.GetChild("1");
     dynamic_cast<CNamedObject&>(*group->PrepareBack()).SetLeft(7);
     root.Render(CMatrix2D(), 255);
-    EXPECT_EQ(log, (std::vector<std::string>{"old@0"}));
+    EXPECT_EQ(log, (std::vector<std::string> {"old@0"}));
     log.clear();
     root.RenderBack(CMatrix2D(), 255);
-    EXPECT_EQ(log, (std::vector<std::string>{"new@7", "added@0"}));
+    EXPECT_EQ(log, (std::vector<std::string> {"new@7", "added@0"}));
     log.clear();
     root.Commit();
     root.Render(CMatrix2D(), 255);
-    EXPECT_EQ(log, (std::vector<std::string>{"new@7", "added@0"}));
+    EXPECT_EQ(log, (std::vector<std::string> {"new@7", "added@0"}));
 }
 
-TEST(DisplayTree, CopyOnWriteCopiesOnlyWhatIsEdited) {
+TEST(DisplayTree, CopyOnWriteCopiesOnlyWhatIsEdited)
+{
     std::vector<std::string> log;
     Node root;
     root.SetChild("g.a", Leaf("a", log));
@@ -156,7 +165,8 @@ TEST(DisplayTree, CopyOnWriteCopiesOnlyWhatIsEdited) {
     EXPECT_EQ(g->GetBackChildren().begin()->second.get(), a);
 }
 
-TEST(DisplayTree, CommitReleasesTheOldCopies) {
+TEST(DisplayTree, CommitReleasesTheOldCopies)
+{
     std::vector<std::string> log;
     Node root;
     std::weak_ptr<Node> removed;
@@ -183,7 +193,8 @@ TEST(DisplayTree, CommitReleasesTheOldCopies) {
     EXPECT_EQ(node.GetLeft(), 5);
 }
 
-TEST(DisplayTree, GroupPropertiesPlaceAndFadeTheirChildren) {
+TEST(DisplayTree, GroupPropertiesPlaceAndFadeTheirChildren)
+{
     std::vector<std::string> log;
     Node root;
     auto leaf = std::make_shared<CNamedObject>("x", log);
@@ -203,10 +214,12 @@ TEST(DisplayTree, GroupPropertiesPlaceAndFadeTheirChildren) {
     EXPECT_TRUE(log.empty());
 }
 
-TEST(DisplayTree, LayerNodeClonesItsLayerForTheBackState) {
+TEST(DisplayTree, LayerNodeClonesItsLayerForTheBackState)
+{
     class CFakeLayer : public CDisplayObject, public ILayer {
     public:
-        std::shared_ptr<IDisplayObject> Clone(bool copyValues) const override {
+        std::shared_ptr<IDisplayObject> Clone(bool copyValues) const override
+        {
             auto copy = std::make_shared<CFakeLayer>();
             if (copyValues) {
                 copy->m_threshold = m_threshold;
@@ -224,23 +237,23 @@ TEST(DisplayTree, LayerNodeClonesItsLayerForTheBackState) {
         LayerHandler GetOnDragIn() const override { return {}; }
         LayerHandler GetOnDrag() const override { return {}; }
         LayerHandler GetOnDragOut() const override { return {}; }
-        void SetSurface(std::shared_ptr<ISurface>) override {}
-        void SetMask(std::shared_ptr<ISurface>) override {}
+        void SetSurface(std::shared_ptr<ISurface>) override { }
+        void SetMask(std::shared_ptr<ISurface>) override { }
         void SetClickableThreshold(int value) override { m_threshold = value; }
-        void SetDraggable(bool) override {}
+        void SetDraggable(bool) override { }
         void SetOnClick(LayerHandler handler) override { m_handler = std::move(handler); }
         void ClearOnClick() override { m_handler = nullptr; }
-        void SetOnRollover(LayerHandler) override {}
-        void ClearOnRollover() override {}
-        void SetOnRollout(LayerHandler) override {}
-        void ClearOnRollout() override {}
-        void SetOnDragIn(LayerHandler) override {}
-        void ClearOnDragIn() override {}
-        void SetOnDrag(LayerHandler) override {}
-        void ClearOnDrag() override {}
-        void SetOnDragOut(LayerHandler) override {}
-        void ClearOnDragOut() override {}
-        void BeginDrag() override {}
+        void SetOnRollover(LayerHandler) override { }
+        void ClearOnRollover() override { }
+        void SetOnRollout(LayerHandler) override { }
+        void ClearOnRollout() override { }
+        void SetOnDragIn(LayerHandler) override { }
+        void ClearOnDragIn() override { }
+        void SetOnDrag(LayerHandler) override { }
+        void ClearOnDrag() override { }
+        void SetOnDragOut(LayerHandler) override { }
+        void ClearOnDragOut() override { }
+        void BeginDrag() override { }
 
     private:
         int m_threshold = 0;

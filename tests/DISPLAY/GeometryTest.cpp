@@ -8,7 +8,8 @@
 namespace navarel {
 namespace {
 
-void ExpectRect(const CRect& r, int left, int top, int width, int height, int right, int bottom) {
+void ExpectRect(const CRect& r, int left, int top, int width, int height, int right, int bottom)
+{
     EXPECT_EQ(r.GetLeft(), left);
     EXPECT_EQ(r.GetTop(), top);
     EXPECT_EQ(r.GetWidth(), width);
@@ -17,14 +18,16 @@ void ExpectRect(const CRect& r, int left, int top, int width, int height, int ri
     EXPECT_EQ(r.GetBottom(), bottom);
 }
 
-TEST(CRect, BothConstructionFormsKeepInclusiveEdges) {
+TEST(CRect, BothConstructionFormsKeepInclusiveEdges)
+{
     ExpectRect(CRect(10, 20, 30, 40, RectForm::LeftTopWidthHeight), 10, 20, 30, 40, 39, 59);
     ExpectRect(CRect(10, 20, 39, 59, RectForm::LeftTopRightBottom), 10, 20, 30, 40, 39, 59);
     ExpectRect(CRect(), 0, 0, 0, 0, 0, 0);
     EXPECT_EQ(CRect(0, 0, 5, 6, RectForm::LeftTopWidthHeight).GetArea(), 30);
 }
 
-TEST(CRect, EdgeSettersKeepSizeOrOppositeEdge) {
+TEST(CRect, EdgeSettersKeepSizeOrOppositeEdge)
+{
     CRect r(10, 20, 30, 40, RectForm::LeftTopWidthHeight);
     r.SetLeft(5, EdgeMove::KeepSize);
     ExpectRect(r, 5, 20, 30, 40, 34, 59);
@@ -45,7 +48,8 @@ TEST(CRect, EdgeSettersKeepSizeOrOppositeEdge) {
     ExpectRect(r, 16, 91, 7, 2, 22, 92);
 }
 
-TEST(CRect, EqualityComparesEdgesAndAssignmentCopiesBothForms) {
+TEST(CRect, EqualityComparesEdgesAndAssignmentCopiesBothForms)
+{
     const CRect a(1, 2, 3, 4, RectForm::LeftTopWidthHeight);
     CRect b;
     b = a;
@@ -54,13 +58,15 @@ TEST(CRect, EqualityComparesEdgesAndAssignmentCopiesBothForms) {
     EXPECT_FALSE(a == CRect(1, 2, 4, 4, RectForm::LeftTopWidthHeight));
 }
 
-TEST(CRect, HugeValuesWrapInsteadOfOverflowing) {
+TEST(CRect, HugeValuesWrapInsteadOfOverflowing)
+{
     CRect r(2147483600, 0, 100, 1, RectForm::LeftTopWidthHeight);
     EXPECT_LT(r.GetRight(), 0);
     EXPECT_TRUE(r.Intersect(CRect(0, 0, 100, 100, RectForm::LeftTopWidthHeight)).IsEmpty());
 }
 
-void ExpectMatrix(const CMatrix2D& m, float a, float b, float tx, float c, float d, float ty) {
+void ExpectMatrix(const CMatrix2D& m, float a, float b, float tx, float c, float d, float ty)
+{
     EXPECT_FLOAT_EQ(m.GetA(), a);
     EXPECT_FLOAT_EQ(m.GetB(), b);
     EXPECT_FLOAT_EQ(m.GetTx(), tx);
@@ -69,7 +75,8 @@ void ExpectMatrix(const CMatrix2D& m, float a, float b, float tx, float c, float
     EXPECT_FLOAT_EQ(m.GetTy(), ty);
 }
 
-TEST(CMatrix2D, OperationsPostMultiply) {
+TEST(CMatrix2D, OperationsPostMultiply)
+{
     CMatrix2D m;
     m.Translate(10, 20);
     m.Scale(2, 3);
@@ -82,7 +89,8 @@ TEST(CMatrix2D, OperationsPostMultiply) {
     EXPECT_FLOAT_EQ(y, 26);
 }
 
-TEST(CMatrix2D, RotationByQuarterTurnSnapsToExactZeros) {
+TEST(CMatrix2D, RotationByQuarterTurnSnapsToExactZeros)
+{
     CMatrix2D m;
     m.Rotate(90.0f / 180.0f * 3.1415927410125732f);
     // cos(pi/2) in float is about -4.4e-8, below the epsilon.
@@ -97,7 +105,8 @@ TEST(CMatrix2D, RotationByQuarterTurnSnapsToExactZeros) {
     EXPECT_FLOAT_EQ(y, 1);
 }
 
-TEST(CMatrix2D, InvertUndoesAndLeavesSingularMatricesAlone) {
+TEST(CMatrix2D, InvertUndoesAndLeavesSingularMatricesAlone)
+{
     CMatrix2D m;
     m.Translate(5, -7);
     m.Rotate(0.3f);
@@ -119,7 +128,8 @@ TEST(CMatrix2D, InvertUndoesAndLeavesSingularMatricesAlone) {
     ExpectMatrix(singular, 0, 0, 4, 0, 1, 5);
 }
 
-TEST(CMatrix2D, ComparisonsUseTheFloatEpsilon) {
+TEST(CMatrix2D, ComparisonsUseTheFloatEpsilon)
+{
     CMatrix2D a;
     CMatrix2D b(1.0f, 0.0f, 1e-8f, 0.0f, 1.0f, 0.0f);
     EXPECT_TRUE(a.IsEqual(b));

@@ -13,14 +13,16 @@
 namespace navarel {
 namespace {
 
-std::shared_ptr<CSurface> MakeSurface(int width, int height, ISurface::PIXEL_BITS bits, std::uint32_t fill) {
+std::shared_ptr<CSurface> MakeSurface(int width, int height, ISurface::PIXEL_BITS bits, std::uint32_t fill)
+{
     auto surface = std::make_shared<CSurface>();
     surface->Init(width, height, bits, 0);
     surface->Fill(fill);
     return surface;
 }
 
-void SetPixel(ISurface& surface, int x, int y, std::uint32_t value) {
+void SetPixel(ISurface& surface, int x, int y, std::uint32_t value)
+{
     std::uint8_t* p = surface.GetRow(y) + x * surface.GetBytesPerPixel();
     for (int i = 0; i < surface.GetBytesPerPixel(); ++i) {
         p[i] = static_cast<std::uint8_t>(value >> (8 * i));
@@ -31,24 +33,27 @@ class LayerTest : public ::testing::Test {
 protected:
     LayerTest() { EXPECT_FALSE(m_renderer->Init(m_window)); }
 
-    std::shared_ptr<CLayer> MakeLayer(std::shared_ptr<ISurface> surface) {
+    std::shared_ptr<CLayer> MakeLayer(std::shared_ptr<ISurface> surface)
+    {
         auto layer = std::make_shared<CLayer>(m_renderer, &m_input);
         layer->SetSurface(std::move(surface));
         return layer;
     }
     // One frame: the update walk, then the render walk into the back buffer.
-    void Frame(CLayer& layer, const CMatrix2D& screen = CMatrix2D()) {
+    void Frame(CLayer& layer, const CMatrix2D& screen = CMatrix2D())
+    {
         layer.Update(screen, 255);
         layer.Render(screen, 255);
     }
     std::uint32_t Screen(int x, int y) { return m_renderer->GetPixel(CPoint(x, y)); }
 
-    test::FakePresenter m_window{64, 48};
+    test::FakePresenter m_window {64, 48};
     test::FakePointerInput m_input;
     std::shared_ptr<CSoftwareRenderer> m_renderer = std::make_shared<CSoftwareRenderer>();
 };
 
-TEST_F(LayerTest, SizeFollowsTheClipWhereItIsSet) {
+TEST_F(LayerTest, SizeFollowsTheClipWhereItIsSet)
+{
     auto layer = std::make_shared<CLayer>(m_renderer, &m_input);
     EXPECT_EQ(layer->GetWidth(), 0);
     EXPECT_EQ(layer->GetRight(), 0);
@@ -62,7 +67,8 @@ TEST_F(LayerTest, SizeFollowsTheClipWhereItIsSet) {
     EXPECT_EQ(layer->GetBottom(), 9);
 }
 
-TEST_F(LayerTest, MaskIsAcceptedOnlyAsEightBitsOfTheSurfacesSize) {
+TEST_F(LayerTest, MaskIsAcceptedOnlyAsEightBitsOfTheSurfacesSize)
+{
     struct CCase {
         ISurface::PIXEL_BITS surface;
         ISurface::PIXEL_BITS mask;
@@ -94,7 +100,8 @@ TEST_F(LayerTest, MaskIsAcceptedOnlyAsEightBitsOfTheSurfacesSize) {
     EXPECT_EQ(layer->GetDirty() & (DIRTY_CONTENT | DIRTY_MASKMODE), DIRTY_CONTENT | DIRTY_MASKMODE);
 }
 
-TEST_F(LayerTest, CloneWithValuesKeepsHandlersAndSharesTheSurface) {
+TEST_F(LayerTest, CloneWithValuesKeepsHandlersAndSharesTheSurface)
+{
     auto layer = MakeLayer(MakeSurface(4, 4, ISurface::PIXEL_BITS_32, 0));
     int clicks = 0;
     layer->SetOnClick([&clicks] { ++clicks; });
@@ -114,7 +121,8 @@ TEST_F(LayerTest, CloneWithValuesKeepsHandlersAndSharesTheSurface) {
     EXPECT_FALSE(empty->GetOnClick());
 }
 
-TEST_F(LayerTest, HitTestUsesTheClickableThresholdOnPixelAlpha) {
+TEST_F(LayerTest, HitTestUsesTheClickableThresholdOnPixelAlpha)
+{
     auto surface = MakeSurface(4, 4, ISurface::PIXEL_BITS_32, 0xFF0000FF);
     SetPixel(*surface, 1, 1, 0x100000FF);  // alpha 16
     auto layer = MakeLayer(surface);
@@ -128,8 +136,14 @@ TEST_F(LayerTest, HitTestUsesTheClickableThresholdOnPixelAlpha) {
         bool hit;
     };
     const CCase cases[] = {
-        {10, 20, 0, true},  {11, 21, 0, true},   {11, 21, 16, true}, {11, 21, 17, false},
-        {12, 21, 17, true}, {14, 20, 0, false},  {9, 20, 0, false},  {13, 23, 255, true},
+        {10, 20, 0, true},
+        {11, 21, 0, true},
+        {11, 21, 16, true},
+        {11, 21, 17, false},
+        {12, 21, 17, true},
+        {14, 20, 0, false},
+        {9, 20, 0, false},
+        {13, 23, 255, true},
     };
     for (const CCase& c : cases) {
         m_input.Move(c.x, c.y);
@@ -147,7 +161,8 @@ TEST_F(LayerTest, HitTestUsesTheClickableThresholdOnPixelAlpha) {
     EXPECT_TRUE(layer->IsHit());
 }
 
-TEST_F(LayerTest, ClickRolloverAndRolloutFollowTheCursor) {
+TEST_F(LayerTest, ClickRolloverAndRolloutFollowTheCursor)
+{
     auto layer = MakeLayer(MakeSurface(8, 8, ISurface::PIXEL_BITS_32, 0xFFFFFFFF));
     std::vector<std::string> events;
     layer->SetOnClick([&] { events.push_back("click"); });
@@ -165,10 +180,11 @@ TEST_F(LayerTest, ClickRolloverAndRolloutFollowTheCursor) {
     m_input.ReleaseButton();
     m_input.Move(30, 3);
     Frame(*layer);
-    EXPECT_EQ(events, (std::vector<std::string>{"over", "click", "out"}));
+    EXPECT_EQ(events, (std::vector<std::string> {"over", "click", "out"}));
 }
 
-TEST_F(LayerTest, DraggableLayerFollowsThePointerAndNeverClicks) {
+TEST_F(LayerTest, DraggableLayerFollowsThePointerAndNeverClicks)
+{
     auto layer = MakeLayer(MakeSurface(8, 8, ISurface::PIXEL_BITS_32, 0xFFFFFFFF));
     layer->SetLeft(10);
     layer->SetTop(10);
@@ -196,7 +212,7 @@ TEST_F(LayerTest, DraggableLayerFollowsThePointerAndNeverClicks) {
     Frame(*layer);
     EXPECT_FALSE(layer->IsDragging());
     EXPECT_EQ(layer->GetLeft(), 19);
-    EXPECT_EQ(events, (std::vector<std::string>{"in", "drag", "out"}));
+    EXPECT_EQ(events, (std::vector<std::string> {"in", "drag", "out"}));
 
     // BeginDrag starts a drag from the script side, only on draggable layers.
     events.clear();
@@ -206,10 +222,11 @@ TEST_F(LayerTest, DraggableLayerFollowsThePointerAndNeverClicks) {
     layer->SetDraggable(true);
     layer->BeginDrag();
     EXPECT_TRUE(layer->IsDragging());
-    EXPECT_EQ(events, (std::vector<std::string>{"in"}));
+    EXPECT_EQ(events, (std::vector<std::string> {"in"}));
 }
 
-TEST_F(LayerTest, UntransformedLayerBlitsStraightFromItsImage) {
+TEST_F(LayerTest, UntransformedLayerBlitsStraightFromItsImage)
+{
     // Opaque white over black: 254 with source alpha, 255 by row copy.
     auto alpha = MakeLayer(MakeSurface(2, 2, ISurface::PIXEL_BITS_32, 0xFFFFFFFF));
     auto opaque = MakeLayer(MakeSurface(2, 2, ISurface::PIXEL_BITS_24, 0xFFFFFFFF));
@@ -222,7 +239,8 @@ TEST_F(LayerTest, UntransformedLayerBlitsStraightFromItsImage) {
     EXPECT_EQ(alpha->GetPrepared().get(), alpha->GetSurface());
 }
 
-TEST_F(LayerTest, LayerReachingLeftOfTheScreenKeepsItsPixelPositions) {
+TEST_F(LayerTest, LayerReachingLeftOfTheScreenKeepsItsPixelPositions)
+{
     auto surface = MakeSurface(100, 1, ISurface::PIXEL_BITS_24, 0);
     for (int x = 0; x < 100; ++x) {
         SetPixel(*surface, x, 0, static_cast<std::uint32_t>(x));
@@ -237,7 +255,8 @@ TEST_F(LayerTest, LayerReachingLeftOfTheScreenKeepsItsPixelPositions) {
     EXPECT_EQ(Screen(63, 0) & 0xFF, 73u);
 }
 
-TEST_F(LayerTest, LayerAlphaIsRoundedAndModeThreeKeysOutItsColour) {
+TEST_F(LayerTest, LayerAlphaIsRoundedAndModeThreeKeysOutItsColour)
+{
     auto surface = MakeSurface(2, 1, ISurface::PIXEL_BITS_24, 0xFFC8C8C8);
     SetPixel(*surface, 1, 0, 0xFF00FF00);  // the key colour
     auto layer = MakeLayer(surface);
@@ -250,7 +269,8 @@ TEST_F(LayerTest, LayerAlphaIsRoundedAndModeThreeKeysOutItsColour) {
     EXPECT_EQ(Screen(1, 0), 0u);
 }
 
-TEST_F(LayerTest, BilinearResamplingUsesTheWeightFormula) {
+TEST_F(LayerTest, BilinearResamplingUsesTheWeightFormula)
+{
     // 2x2 grey source scaled 200 %: the copy's first pixel samples the
     // source at (0.5, 0.5): fx = fy = 128, weights 64, 65, 64, 65.
     auto surface = MakeSurface(2, 2, ISurface::PIXEL_BITS_32, 0);
@@ -288,7 +308,8 @@ TEST_F(LayerTest, BilinearResamplingUsesTheWeightFormula) {
     }
 }
 
-TEST_F(LayerTest, RotatedCopyIsTransparentOutsideTheImageAndMovesWithoutRebuilding) {
+TEST_F(LayerTest, RotatedCopyIsTransparentOutsideTheImageAndMovesWithoutRebuilding)
+{
     auto layer = MakeLayer(MakeSurface(20, 10, ISurface::PIXEL_BITS_32, 0xFF8080FF));
     layer->SetAnchorX(10);
     layer->SetAnchorY(5);
@@ -309,7 +330,8 @@ TEST_F(LayerTest, RotatedCopyIsTransparentOutsideTheImageAndMovesWithoutRebuildi
     EXPECT_EQ(layer->GetPrepared()->GetWidth(), 10);
 }
 
-TEST_F(LayerTest, TransformedColourImageLeavesWhatLiesOutsideItUntouched) {
+TEST_F(LayerTest, TransformedColourImageLeavesWhatLiesOutsideItUntouched)
+{
     // A colour-only image has no alpha of its own; its transformed copy must
     // still not paint the corners of a turned image or the column a mirror
     // leaves out black.
@@ -335,7 +357,8 @@ TEST_F(LayerTest, TransformedColourImageLeavesWhatLiesOutsideItUntouched) {
     }
 }
 
-TEST_F(LayerTest, ClipCutsTheImageAndAZeroWidthClipShowsItAll) {
+TEST_F(LayerTest, ClipCutsTheImageAndAZeroWidthClipShowsItAll)
+{
     auto surface = MakeSurface(4, 4, ISurface::PIXEL_BITS_24, 0);
     for (int y = 0; y < 4; ++y) {
         for (int x = 0; x < 4; ++x) {

@@ -43,7 +43,8 @@ public:
 // A display object that is not an image layer.
 class CPlainObject : public CDisplayObject {
 public:
-    std::shared_ptr<IDisplayObject> Clone(bool copyValues) const override {
+    std::shared_ptr<IDisplayObject> Clone(bool copyValues) const override
+    {
         return copyValues ? std::make_shared<CPlainObject>(*this) : std::make_shared<CPlainObject>();
     }
 };
@@ -58,7 +59,8 @@ class NavarelLayer : public ::testing::Test {
 protected:
     NavarelLayer() { EXPECT_FALSE(m_renderer->Init(m_window)); }
 
-    std::shared_ptr<CLayer> MakeLayer() {
+    std::shared_ptr<CLayer> MakeLayer()
+    {
         auto layer = std::make_shared<CLayer>(m_renderer, nullptr);
         auto surface = std::make_shared<CSurface>();
         surface->Init(4, 4, ISurface::PIXEL_BITS_32, 0);
@@ -67,11 +69,12 @@ protected:
     }
     std::shared_ptr<Node> LayerNode() { return std::make_shared<Node>(MakeLayer(), nullptr); }
 
-    test::FakePresenter m_window{16, 16};
+    test::FakePresenter m_window {16, 16};
     std::shared_ptr<CSoftwareRenderer> m_renderer = std::make_shared<CSoftwareRenderer>();
 };
 
-TEST_F(NavarelLayer, FormsDecideKindAndWhereEditsGo) {
+TEST_F(NavarelLayer, FormsDecideKindAndWhereEditsGo)
+{
     Node group;
     EXPECT_EQ(group.GetKind(), Node::KIND_GROUP);
     group.PrepareBack()->SetAlpha(10);
@@ -100,7 +103,8 @@ TEST_F(NavarelLayer, FormsDecideKindAndWhereEditsGo) {
     EXPECT_EQ(image.GetScriptAlpha(), 255);
 }
 
-TEST_F(NavarelLayer, FindLayerFollowsDottedPathsThroughGroupsOfItsOwnClass) {
+TEST_F(NavarelLayer, FindLayerFollowsDottedPathsThroughGroupsOfItsOwnClass)
+{
     Node root;
     auto leaf = LayerNode();
     root.SetChild("g.a", leaf);
@@ -118,7 +122,8 @@ TEST_F(NavarelLayer, FindLayerFollowsDottedPathsThroughGroupsOfItsOwnClass) {
     EXPECT_EQ(found, nullptr);
 }
 
-TEST_F(NavarelLayer, CollectLayersNamesTheNodeAndEverythingBelowIt) {
+TEST_F(NavarelLayer, CollectLayersNamesTheNodeAndEverythingBelowIt)
+{
     Node root;
     root.SetChild("g.a", LayerNode());
     root.SetChild("g.sub.b", LayerNode());
@@ -133,26 +138,23 @@ TEST_F(NavarelLayer, CollectLayersNamesTheNodeAndEverythingBelowIt) {
 
     Node::CLayerMap collected;
     root.CollectLayers("g", collected);
-    EXPECT_EQ(names(collected), (std::vector<std::string>{"g", "g.a", "g.sub", "g.sub.b"}));
+    EXPECT_EQ(names(collected), (std::vector<std::string> {"g", "g.a", "g.sub", "g.sub.b"}));
     collected.clear();
     root.CollectLayers("g.sub.b", collected);
-    EXPECT_EQ(names(collected), (std::vector<std::string>{"g.sub.b"}));
+    EXPECT_EQ(names(collected), (std::vector<std::string> {"g.sub.b"}));
     collected.clear();
     root.CollectLayers("", collected, "top.");
-    EXPECT_EQ(names(collected), (std::vector<std::string>{"top.c", "top.g", "top.g.a", "top.g.sub", "top.g.sub.b"}));
+    EXPECT_EQ(names(collected), (std::vector<std::string> {"top.c", "top.g", "top.g.a", "top.g.sub", "top.g.sub.b"}));
     collected.clear();
     root.CollectLayers("x", collected);
     EXPECT_TRUE(collected.empty());
 }
 
-TEST_F(NavarelLayer, ApplyPropertiesEditsTheBackCopyOnly) {
+TEST_F(NavarelLayer, ApplyPropertiesEditsTheBackCopyOnly)
+{
     auto node = LayerNode();
-    node->ApplyProperties({{"id", "x"},
-                           {"left", "10"},
-                           {"xscale", "150"},
-                           {"clip", "1,2,3"},
-                           {"layermode", "add"},
-                           {"draggable", "1"}});
+    node->ApplyProperties(
+        {{"id", "x"}, {"left", "10"}, {"xscale", "150"}, {"clip", "1,2,3"}, {"layermode", "add"}, {"draggable", "1"}});
     EXPECT_EQ(node->GetLeft(), 0);
     const IDisplayObject* back = node->GetBackHolder();
     EXPECT_EQ(back->GetLeft(), 10);
@@ -165,7 +167,8 @@ TEST_F(NavarelLayer, ApplyPropertiesEditsTheBackCopyOnly) {
     EXPECT_EQ(node->GetFrontLayer(), node->GetBackLayer());
 }
 
-TEST_F(NavarelLayer, TweenSlotsAskTheRegisteredRegistry) {
+TEST_F(NavarelLayer, TweenSlotsAskTheRegisteredRegistry)
+{
     {
         Node lonely;
         lonely.AddTween(5);
@@ -189,22 +192,23 @@ TEST_F(NavarelLayer, TweenSlotsAskTheRegisteredRegistry) {
     EXPECT_FALSE(root.IsBusy()) << "a hidden back state is never busy";
 
     leaf->FinishTweens();
-    EXPECT_EQ(control.finished, (std::vector<int>{1, 2}));
+    EXPECT_EQ(control.finished, (std::vector<int> {1, 2}));
     EXPECT_TRUE(leaf->GetTweens().empty());
     EXPECT_FALSE(leaf->IsBusy());
 
     leaf->AddTween(3);
     leaf->StopTweens();
-    EXPECT_EQ(control.stopped, (std::vector<int>{3}));
+    EXPECT_EQ(control.stopped, (std::vector<int> {3}));
     leaf->AddTween(4);
     root.SetChild("g.a", nullptr);
     leaf.reset();
-    EXPECT_EQ(control.stopped, (std::vector<int>{3})) << "the front state still holds the node";
+    EXPECT_EQ(control.stopped, (std::vector<int> {3})) << "the front state still holds the node";
     root.Commit();
-    EXPECT_EQ(control.stopped, (std::vector<int>{3, 4})) << "a destroyed node stops its tweens";
+    EXPECT_EQ(control.stopped, (std::vector<int> {3, 4})) << "a destroyed node stops its tweens";
 }
 
-TEST_F(NavarelLayer, RenderHookRunsBeforeEveryRenderOfTheShownState) {
+TEST_F(NavarelLayer, RenderHookRunsBeforeEveryRenderOfTheShownState)
+{
     auto hook = std::make_shared<CCountingHook>();
     auto node = std::make_shared<Node>(MakeLayer(), nullptr, hook);
     const CMatrix2D identity;
@@ -225,12 +229,14 @@ TEST_F(NavarelLayer, RenderHookRunsBeforeEveryRenderOfTheShownState) {
 // gone, however many copies of its layer it made.
 class NavarelLayerCache : public NavarelLayer {
 protected:
-    NavarelLayerCache() {
+    NavarelLayerCache()
+    {
         WritePng("image.png", 8, 6, ISurface::PIXEL_BITS_32);
         WritePng("mask.png", 8, 6, ISurface::PIXEL_BITS_8);
         m_loaders.AddLoader(std::make_unique<CPng>());
     }
-    void WritePng(const std::string& name, int width, int height, ISurface::PIXEL_BITS bits) {
+    void WritePng(const std::string& name, int width, int height, ISurface::PIXEL_BITS bits)
+    {
         CSurface surface;
         surface.Init(width, height, bits, 0);
         surface.Fill(0x80402010u);
@@ -239,7 +245,8 @@ protected:
         m_folder.WriteFile(name, std::string(reinterpret_cast<const char*>(png.data.get()), png.size));
     }
     // A node of a layer made the way lyc makes one: surfaces from the cache.
-    std::shared_ptr<Node> CachedNode(bool withMask) {
+    std::shared_ptr<Node> CachedNode(bool withMask)
+    {
         auto layer = std::make_shared<CLayer>(m_renderer, nullptr);
         layer->SetSurface(m_cache->Get("image.png"));
         if (withMask) {
@@ -247,18 +254,20 @@ protected:
         }
         return std::make_shared<Node>(layer, m_cache);
     }
-    int Users(const std::string& name) {
+    int Users(const std::string& name)
+    {
         const auto found = m_cache->GetInUse().find(name);
         return found == m_cache->GetInUse().end() ? 0 : m_cache->GetUserCount(found->second.get());
     }
 
     test::TemporaryGameFolder m_folder;
     CSurfaceFactory m_factory;
-    CGraphicLoaders m_loaders{std::make_shared<CFileFactory>()};
+    CGraphicLoaders m_loaders {std::make_shared<CFileFactory>()};
     std::shared_ptr<CSurfaceManager> m_cache = std::make_shared<CSurfaceManager>(m_factory, m_loaders, 1 << 20);
 };
 
-TEST_F(NavarelLayerCache, SurfacesAndMasksGoBackOnceWhenTheNodeIsDestroyed) {
+TEST_F(NavarelLayerCache, SurfacesAndMasksGoBackOnceWhenTheNodeIsDestroyed)
+{
     Node root;
     root.SetChild("a", CachedNode(true));
     root.SetChild("b", CachedNode(false));

@@ -57,9 +57,9 @@ TEST(Caret, AnInterruptedWaitIsSavedAsRunning)
 TEST(Caret, StateValuesThatNameNoStateAreIgnoredAndTheDeadlineFieldIsRead)
 {
     CSerializer writer;
-    writer.Write(1, std::int32_t{10});
-    writer.Write(2, std::int32_t{-3});
-    writer.Write(5, std::uint32_t{777});
+    writer.Write(1, std::int32_t {10});
+    writer.Write(2, std::int32_t {-3});
+    writer.Write(5, std::uint32_t {777});
     const std::vector<std::uint8_t> bytes = writer.GetBytes();
     CSerializer reader;
     reader.Attach(bytes.data(), static_cast<std::uint32_t>(bytes.size()));

@@ -71,7 +71,7 @@ TEST_F(ControlFlow, MacroFilesAreSearchedInOrderAndMacroaddAddsOnce)
         "  macro.iet(2): debugprint macro\n"
         "  more.iet(2): debugprint more\n"
         "main.iet(6): [second] 未知のタグ、または未定義のマクロです。\n");
-    EXPECT_EQ(Engine().GetMacroFiles(), std::vector<std::string>{"macro.iet"});
+    EXPECT_EQ(Engine().GetMacroFiles(), std::vector<std::string> {"macro.iet"});
 }
 
 TEST_F(ControlFlow, NestedIfElseifElse)

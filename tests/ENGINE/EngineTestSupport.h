@@ -37,7 +37,7 @@ public:
     }
 
     std::set<int> m_down;
-    platform::CIntPoint m_cursor{10, 10};
+    platform::CIntPoint m_cursor {10, 10};
     std::vector<platform::CIntPoint> m_warps;
 };
 
@@ -68,8 +68,8 @@ protected:
         std::string error;
         m_platform = platform::CreatePlatform({.m_kind = platform::PlatformKind::Headless}, error);
         m_window = std::make_unique<CGameWindow>(*m_platform);
-        EXPECT_FALSE(m_window->Create(
-            CWindow::Centred, CWindow::Centred, 800, 600, 1, "NavarelTest", "", platform::style::FixedFrame, 1, nullptr))
+        EXPECT_FALSE(m_window->Create(CWindow::Centred, CWindow::Centred, 800, 600, 1, "NavarelTest", "",
+            platform::style::FixedFrame, 1, nullptr))
             << error;
     }
     ~EngineTest() override
@@ -147,7 +147,7 @@ protected:
     std::unique_ptr<platform::IPlatform> m_platform;
     std::unique_ptr<CGameWindow> m_window;
     CScriptedInputDevice m_device;
-    CInput m_input{m_device};
+    CInput m_input {m_device};
     std::unique_ptr<CNavarel> m_engine;
     std::string m_ignoredErrors;
     std::uint32_t m_now = 1000;

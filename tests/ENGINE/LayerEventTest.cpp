@@ -8,10 +8,10 @@ namespace {
 // game's size, so client and game pixels are the same.
 class LayerEvents : public LayerEngineTest {
 protected:
-    static constexpr platform::CIntPoint Body{55, 40};
-    static constexpr platform::CIntPoint Inside{40, 40};
-    static constexpr platform::CIntPoint Corner{21, 21};
-    static constexpr platform::CIntPoint Outside{100, 100};
+    static constexpr platform::CIntPoint Body {55, 40};
+    static constexpr platform::CIntPoint Inside {40, 40};
+    static constexpr platform::CIntPoint Corner {21, 21};
+    static constexpr platform::CIntPoint Outside {100, 100};
 
     // Shows the ring with the given extra lyprop parameters and attaches
     // counting handlers to it.

@@ -44,18 +44,23 @@ protected:
     {
         m_folder.WriteFile("main.iet", script);
         std::string input;
-        std::string command = std::string(NAVAREL_PROGRAM) + " --headless --game=" + ShellQuoted(m_folder.GetPath().string());
+        std::string command =
+            std::string(NAVAREL_PROGRAM) + " --headless --game=" + ShellQuoted(m_folder.GetPath().string());
         for (int stage = 0; stage < stages; ++stage) {
             input += std::to_string(stage * 10 + 10) + " press 13\n";
             command += " --screenshot=" + std::to_string(stage * 10 + 5) + ":" + ShellQuoted(Shot(stage).string());
         }
         m_folder.WriteFile("input.txt", input);
-        command += " --frames=" + std::to_string(stages * 10) + " --input=" + ShellQuoted((m_folder.GetPath() / "input.txt").string());
+        command += " --frames=" + std::to_string(stages * 10) +
+            " --input=" + ShellQuoted((m_folder.GetPath() / "input.txt").string());
         const CommandResult result = RunCommand(command);
         EXPECT_EQ(result.status, 0) << result.errors;
         return result.output;
     }
-    std::filesystem::path Shot(int stage) const { return m_folder.GetPath() / ("stage" + std::to_string(stage) + ".png"); }
+    std::filesystem::path Shot(int stage) const
+    {
+        return m_folder.GetPath() / ("stage" + std::to_string(stage) + ".png");
+    }
 
     TemporaryGameFolder m_folder;
 };

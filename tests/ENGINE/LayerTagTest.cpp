@@ -164,7 +164,7 @@ TEST_F(LayerTags, RecipesFollowTheTags)
         "[lyc id=b file=tile]\n");
     Start();
     RunToEnd();
-    const CLayerRecipes expected{
+    const CLayerRecipes expected {
         {"!", {Tag("lyprop", {{"id", "!"}, {"alpha", "200"}}, 11)}},
         {"a",
             {Tag("lyc", {{"id", "a"}, {"file", "arrow"}}, 1),
@@ -190,7 +190,7 @@ TEST_F(LayerTags, NothingIsRecordedWhileRestoring)
     ASSERT_NE(Layer("r"), nullptr);
     EXPECT_EQ(Layer("r")->GetBackHolder()->GetLeft(), 3);
     EXPECT_EQ(Layer("a"), nullptr);
-    const CLayerRecipes expected{{"a", {Tag("lyc", {{"id", "a"}, {"file", "arrow"}}, 1)}}};
+    const CLayerRecipes expected {{"a", {Tag("lyc", {{"id", "a"}, {"file", "arrow"}}, 1)}}};
     EXPECT_EQ(Engine().GetSaveData().GetLayerRecipes(), expected);
 }
 
@@ -225,14 +225,13 @@ TEST_F(LayerTags, LydelListsTheSurfaceCacheInDebugLevelThree)
     Start();
     const std::string log = RunToEnd();
     // bg is 160 x 120 and arrow 40 x 30 pixels of four bytes.
-    const std::string listings =
-        "main.iet(4): lydel id=\"a\"\n"
-        "Active(0.077820MB): arrow, bg, \n"
-        "Cache (0.000000MB): \n"
-        "main.iet(5): flip\n"
-        "main.iet(6): lydel id=\"a\"\n"
-        "Active(0.073242MB): bg, \n"
-        "Cache (0.004578MB): arrow, \n";
+    const std::string listings = "main.iet(4): lydel id=\"a\"\n"
+                                 "Active(0.077820MB): arrow, bg, \n"
+                                 "Cache (0.000000MB): \n"
+                                 "main.iet(5): flip\n"
+                                 "main.iet(6): lydel id=\"a\"\n"
+                                 "Active(0.073242MB): bg, \n"
+                                 "Cache (0.004578MB): arrow, \n";
     EXPECT_NE(log.find(listings), std::string::npos) << log;
 }
 

@@ -78,7 +78,8 @@ void ExpectGoldenFrame(ISurface& frame, const std::string& name)
     frame.Unlock();
     if (differing == 0)
         return;
-    const std::filesystem::path kept = std::filesystem::temp_directory_path() / "navarel-golden-mismatches" / (name + ".png");
+    const std::filesystem::path kept =
+        std::filesystem::temp_directory_path() / "navarel-golden-mismatches" / (name + ".png");
     WritePng(frame, kept);
     ADD_FAILURE() << name << ": " << differing << " pixels differ from " << golden << ", the first at (" << firstX
                   << ", " << firstY << "): 0x" << std::hex << actualPixel << " instead of 0x"
@@ -108,8 +109,8 @@ void LayerEngineTest::OpenWindow(int width, int height)
 {
     m_engine.reset();
     m_window = std::make_unique<CGameWindow>(*m_platform);
-    EXPECT_FALSE(m_window->Create(
-        CWindow::Centred, CWindow::Centred, width, height, 1, "NavarelTest", "", platform::style::FixedFrame, 1, nullptr));
+    EXPECT_FALSE(m_window->Create(CWindow::Centred, CWindow::Centred, width, height, 1, "NavarelTest", "",
+        platform::style::FixedFrame, 1, nullptr));
 }
 
 CGraphicContext& LayerEngineTest::Graphics()

@@ -58,14 +58,14 @@ TEST_F(Logging, LevelsAndModesDecideWhatIsWritten)
         const char* expected;
     } cases[] = {
         {1, 3,
-         "main.iet(1): debugprint data=\"warning\" level=\"2\"\n"
-         "main.iet(1): debugprint warning\n"
-         "main.iet(2): nosuch\n"
-         "main.iet(2): [nosuch] 未知のタグ、または未定義のマクロです。\n"
-         "main.iet(3): exit\n"},
+            "main.iet(1): debugprint data=\"warning\" level=\"2\"\n"
+            "main.iet(1): debugprint warning\n"
+            "main.iet(2): nosuch\n"
+            "main.iet(2): [nosuch] 未知のタグ、または未定義のマクロです。\n"
+            "main.iet(3): exit\n"},
         {1, 2,
-         "main.iet(1): debugprint warning\n"
-         "main.iet(2): [nosuch] 未知のタグ、または未定義のマクロです。\n"},
+            "main.iet(1): debugprint warning\n"
+            "main.iet(2): [nosuch] 未知のタグ、または未定義のマクロです。\n"},
         {1, 1, "main.iet(2): [nosuch] 未知のタグ、または未定義のマクロです。\n"},
         {1, 0, ""},
         {0, 3, ""},
@@ -127,7 +127,8 @@ TEST_F(Logging, DebugReloadReadsTheScriptsAgainAndKeepsThePosition)
     EXPECT_EQ(Frame(), "");
     Write("sub.iet", "[@]\n[debugprint data=new-sub]\n[@]\n[debugreload]\n[return]\n");
     const std::string messageBox =
-        "デバッグ: 読み込み済みのスクリプトを全て破棄し、\n現在のスクリプトを再読み込みしました。\nスクリプトを編集した場合は、\n"
+        "デバッグ: "
+        "読み込み済みのスクリプトを全て破棄し、\n現在のスクリプトを再読み込みしました。\nスクリプトを編集した場合は、\n"
         "実行位置がずれることによって、\n異常な動作になることがあります。\n";
     std::string errors;
     EXPECT_EQ(Frame({F5}, errors), "");

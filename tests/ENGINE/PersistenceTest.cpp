@@ -59,8 +59,8 @@ TEST_F(Persistence, ReadMarksAndGlobalAndSystemVariablesSurviveANewEngine)
 
     const CRecord global = ReadRecord(SavePath("saveg.dat"));
     EXPECT_EQ(global.m_kind, 'G');
-    EXPECT_EQ(global.m_readMarks, (CReadMarks{{"main.iet", {0, 1, 2, 3, 4}}}));
-    EXPECT_EQ(global.m_variables, (CVariableMap{{"g.name", "kept"}}));
+    EXPECT_EQ(global.m_readMarks, (CReadMarks {{"main.iet", {0, 1, 2, 3, 4}}}));
+    EXPECT_EQ(global.m_variables, (CVariableMap {{"g.name", "kept"}}));
     const CRecord system = ReadRecord(SavePath("system.dat"));
     EXPECT_EQ(system.m_kind, 'X');
     EXPECT_EQ(system.m_variables.at("s.volume"), "700");
@@ -88,7 +88,7 @@ TEST_F(Persistence, ClickWaitWritesOnlyWhatChanged)
 
     Engine().GetVariables().SetInt("g.seen", 1);
     Frame({LeftButton});
-    EXPECT_EQ(ReadRecord(SavePath("saveg.dat")).m_variables, (CVariableMap{{"g.seen", "1"}}));
+    EXPECT_EQ(ReadRecord(SavePath("saveg.dat")).m_variables, (CVariableMap {{"g.seen", "1"}}));
     EXPECT_FALSE(std::filesystem::exists(SavePath("system.dat")));
 }
 
@@ -122,7 +122,7 @@ TEST_F(Persistence, ResetWritesTheGlobalFileAndBootsAgain)
     Start();
     Engine().GetVariables().SetInt("g.runs", 1);
     EXPECT_EQ(Frame(), "main.iet(1): debugprint 1\n");
-    EXPECT_EQ(ReadRecord(SavePath("saveg.dat")).m_variables, (CVariableMap{{"g.runs", "1"}}));
+    EXPECT_EQ(ReadRecord(SavePath("saveg.dat")).m_variables, (CVariableMap {{"g.runs", "1"}}));
     Engine().GetVariables().SetInt("t.lost", 1);
     EXPECT_EQ(Frame(), "main.iet(1): debugprint 1\n");
     EXPECT_EQ(Engine().GetVariables().Find("t.lost"), nullptr);

@@ -23,7 +23,7 @@ TEST_F(WindowTags, MouseMovesTheCursorOnlyWithBothCoordinates)
     Start();
     EXPECT_EQ(RunToEnd(), "");
     ASSERT_EQ(m_device.m_warps.size(), 1u);
-    EXPECT_EQ(m_device.m_warps[0], (platform::CIntPoint{120, 45}));
+    EXPECT_EQ(m_device.m_warps[0], (platform::CIntPoint {120, 45}));
 }
 
 TEST_F(WindowTags, TagsWithoutEffectAreAccepted)

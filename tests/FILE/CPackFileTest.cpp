@@ -16,7 +16,7 @@ using Format = CPackArchiveWriter::Format;
 class PackFileTest : public ::testing::Test {
 protected:
     void WriteArchive(const std::string& path, Format format, std::vector<std::pair<std::string, std::string>> entries,
-                      const std::filesystem::path* program = nullptr)
+        const std::filesystem::path* program = nullptr)
     {
         CPackArchiveWriter writer;
         for (auto& [name, bytes] : entries)
@@ -61,7 +61,7 @@ TEST_F(PackFileTest, EveryFormatServesItsEntries)
         CNavarelPackFile file;
         std::vector<std::string> names;
         ASSERT_FALSE(file.ListEntries("root.pfs", names));
-        EXPECT_EQ(names, (std::vector<std::string>{"empty", "image\\bg.png", "main.iet"}));
+        EXPECT_EQ(names, (std::vector<std::string> {"empty", "image\\bg.png", "main.iet"}));
     }
 }
 
@@ -129,7 +129,11 @@ TEST_F(PackFileTest, LaterVolumesReplaceEntries)
 
 TEST_F(PackFileTest, ArchiveAppendedToProgramServesEntries)
 {
-    const auto elf = m_game.WriteFile("engine", std::string("\x7F" "ELF", 4) + std::string(100, '\0'));
+    const auto elf = m_game.WriteFile("engine",
+        std::string("\x7F"
+                    "ELF",
+            4) +
+            std::string(100, '\0'));
     std::string mzBytes = "MZ" + std::string(200, '\0');
     const auto mz = m_game.WriteFile("engine.exe", mzBytes);
     for (const auto* program : {&elf, &mz}) {
@@ -143,7 +147,11 @@ TEST_F(PackFileTest, ArchiveAppendedToProgramServesEntries)
 
 TEST_F(PackFileTest, ProgramWithoutArchiveFallsBackToLooseFiles)
 {
-    m_game.WriteFile("engine", std::string("\x7F" "ELF", 4) + std::string(100, '\0'));
+    m_game.WriteFile("engine",
+        std::string("\x7F"
+                    "ELF",
+            4) +
+            std::string(100, '\0'));
     m_game.WriteFile("main.iet", "loose");
     CPackFile::SetDefaultArchivePath("engine");
     EXPECT_EQ(Contents("main.iet"), "loose");
@@ -170,7 +178,11 @@ TEST_F(PackFileTest, BrokenArchivesNeverReadPastTheirData)
         {"pf0 claiming four billion entries", std::string("pf0\xFF\xFF\xFF\xFF", 7) + std::string(13, 'x')},
         {"pf0 with no entries", std::string("pf0\0\0\0\0", 7)},
         {"pf1 index longer than the file", std::string("pf1\xF0\xFF\xFF\x7F", 7) + std::string(8, '\0')},
-        {"pf2 index with a lying map count", std::string("pf2\x08\0\0\0" "\0\0\0\0" "\xFF\xFF\xFF\xFF", 15)},
+        {"pf2 index with a lying map count",
+            std::string("pf2\x08\0\0\0"
+                        "\0\0\0\0"
+                        "\xFF\xFF\xFF\xFF",
+                15)},
         {"unknown magic", "pf9xxxxxxxxx"},
         {"truncated magic", "p"},
         {"program whose base points past the end", std::string("MZ") + std::string(26, '\0') + "\xFF\xFF\xFF\x0F"},

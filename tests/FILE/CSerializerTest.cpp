@@ -68,9 +68,9 @@ TEST(CSerializer, EmptyArchiveIsFourZeroBytes)
 TEST(CSerializer, DirectoryOffsetsCountFromArchiveStart)
 {
     CSerializer archive;
-    archive.Write(9, std::int32_t{-2});
-    archive.Write(2, std::uint8_t{0x7F});
-    archive.Write(9, std::int32_t{5});  // a key written twice keeps its last offset
+    archive.Write(9, std::int32_t {-2});
+    archive.Write(2, std::uint8_t {0x7F});
+    archive.Write(9, std::int32_t {5});  // a key written twice keeps its last offset
     Bytes expected = LittleEndian({2, 2, 4 + 16 + 4, 9, 4 + 16 + 5, 0xFFFFFFFE});
     expected.push_back(0x7F);
     const Bytes five = LittleEndian({5});
@@ -90,10 +90,10 @@ TEST(CSerializer, RoundTripsEveryKind)
     writer.Write(2, 'z');
     writer.Write(3, 2.5f);
     writer.Write(4, std::string("text"));
-    writer.Write(5, std::vector<std::int32_t>{3, 1, 2});
-    writer.Write(6, std::list<std::string>{"x", ""});
-    writer.Write(7, std::deque<bool>{true, false});
-    writer.Write(8, std::set<std::uint32_t>{9, 8});
+    writer.Write(5, std::vector<std::int32_t> {3, 1, 2});
+    writer.Write(6, std::list<std::string> {"x", ""});
+    writer.Write(7, std::deque<bool> {true, false});
+    writer.Write(8, std::set<std::uint32_t> {9, 8});
     writer.Write(10, windows);
     writer.Write(11, point);
     writer.Write(12, std::make_shared<Point>(point));
@@ -105,7 +105,7 @@ TEST(CSerializer, RoundTripsEveryKind)
     char character = 0;
     float number = 0;
     std::string text;
-    std::vector<std::int32_t> integers{99};
+    std::vector<std::int32_t> integers {99};
     std::list<std::string> texts;
     std::deque<bool> flags;
     std::set<std::uint32_t> keys;
@@ -129,10 +129,10 @@ TEST(CSerializer, RoundTripsEveryKind)
     EXPECT_EQ(character, 'z');
     EXPECT_EQ(number, 2.5f);
     EXPECT_EQ(text, "text");
-    EXPECT_EQ(integers, (std::vector<std::int32_t>{3, 1, 2}));
-    EXPECT_EQ(texts, (std::list<std::string>{"x", ""}));
-    EXPECT_EQ(flags, (std::deque<bool>{true, false}));
-    EXPECT_EQ(keys, (std::set<std::uint32_t>{8, 9}));
+    EXPECT_EQ(integers, (std::vector<std::int32_t> {3, 1, 2}));
+    EXPECT_EQ(texts, (std::list<std::string> {"x", ""}));
+    EXPECT_EQ(flags, (std::deque<bool> {true, false}));
+    EXPECT_EQ(keys, (std::set<std::uint32_t> {8, 9}));
     EXPECT_EQ(readWindows, windows);
     for (const Point* read : {&readPoint, sharedPoint.get()}) {
         ASSERT_NE(read, nullptr);
@@ -145,7 +145,7 @@ TEST(CSerializer, RoundTripsEveryKind)
 TEST(CSerializer, AbsentFieldsKeepTheirValue)
 {
     CSerializer writer;
-    writer.Write(1, std::int32_t{1});
+    writer.Write(1, std::int32_t {1});
     writer.Write(0, std::string());  // an empty text is its 4-byte length only
     const Bytes bytes = writer.GetBytes();
     ASSERT_EQ(bytes.size(), 4u + 8u + 4u + 4u);
@@ -173,7 +173,7 @@ TEST(CSerializer, OlderReaderSkipsNewerFields)
     newer.label = "new";
     CSerializer writer;
     writer.Write(1, static_cast<const Point&>(newer));
-    writer.Write(2, std::int32_t{77});
+    writer.Write(2, std::int32_t {77});
     const Bytes bytes = writer.GetBytes();
 
     CSerializer reader;
@@ -206,9 +206,9 @@ TEST(CSerializer, LyingLengthsReadNothingAndAllocateNothing)
     {
         CSerializer reader;
         attach(reader, bytes, LittleEndian({0xFFFFFFFF, 1, 0x41}));
-        std::vector<std::string> texts{"old"};
+        std::vector<std::string> texts {"old"};
         EXPECT_TRUE(reader.Read(0, texts));
-        EXPECT_EQ(texts, std::vector<std::string>{"\x41"});
+        EXPECT_EQ(texts, std::vector<std::string> {"\x41"});
     }
     {
         CSerializer reader;
@@ -285,7 +285,7 @@ TEST(CSerializer, DynamicValuesGoThroughTheFirstAcceptingExtension)
     const auto extension = std::make_shared<IntegerExtension>();
     CSerializer::RegisterExtension(extension);
     CSerializer writer;
-    writer.Write(1, std::any(std::int32_t{1234}));
+    writer.Write(1, std::any(std::int32_t {1234}));
     writer.Write(2, std::any(std::string("no extension takes this")));
     const Bytes bytes = writer.GetBytes();
     CSerializer::UnregisterExtension(*extension);

@@ -21,7 +21,8 @@ using Pixel = std::array<int, 4>;  // blue, green, red, alpha
 // once with the vector kernels.
 class BlendKernels : public ::testing::TestWithParam<KernelSet> {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         m_previous = GetKernelSet();
         SelectKernelSet(GetParam());
     }
@@ -31,7 +32,8 @@ private:
     KernelSet m_previous = KernelSet::Simd;
 };
 
-void FillPixels(CSurface& surface, const Pixel& p) {
+void FillPixels(CSurface& surface, const Pixel& p)
+{
     for (int y = 0; y < surface.GetHeight(); ++y) {
         std::uint8_t* row = surface.GetRow(y);
         for (int x = 0; x < surface.GetWidth(); ++x) {
@@ -60,58 +62,57 @@ const CCase kCases[] = {
     // D += ((S - D) * As) >> 8: 0 + 65025>>8 = 254; 255 + (-65025>>8 = -255) = 0; 200 + (-25500>>8 = -100).
     {"normal alpha full", 0, ISurface::PIXEL_BITS_32, 255, {255, 0, 100, 255}, {0, 255, 200, 77}, {254, 0, 100, 77}},
     {"normal alpha full, As 128", 0, ISurface::PIXEL_BITS_32, 255, {100, 255, 0, 128}, {200, 0, 0, 77},
-     {150, 127, 0, 77}},  // 200 + (-12800>>8); 0 + (32640>>8)
+        {150, 127, 0, 77}},  // 200 + (-12800>>8); 0 + (32640>>8)
     {"normal alpha 0 skipped", 0, ISurface::PIXEL_BITS_32, 255, {255, 255, 255, 0}, {1, 2, 3, 77}, {1, 2, 3, 77}},
     // x = (128 * (S - D)) >> 8 = 127, -128, -50; D += (x * 200) >> 8 = 99, -100, -40.
     {"normal alpha partial", 0, ISurface::PIXEL_BITS_32, 128, {255, 0, 100, 200}, {0, 255, 200, 77},
-     {99, 155, 160, 77}},
+        {99, 155, 160, 77}},
     {"normal opaque full copies whole pixels", 0, ISurface::PIXEL_BITS_24, 255, {255, 0, 100, 33}, {0, 255, 200, 77},
-     {255, 0, 100, 33}},
+        {255, 0, 100, 33}},
     // D += (100 * (S - D)) >> 8 = 99, -100, -40.
     {"normal opaque partial", 0, ISurface::PIXEL_BITS_24, 100, {255, 0, 100, 33}, {0, 255, 200, 77},
-     {99, 155, 160, 77}},
+        {99, 155, 160, 77}},
     // T = S * 128 / 256 = 127, 50, 5; sat(200 + 127) = 255.
     {"add alpha full", 1, ISurface::PIXEL_BITS_32, 255, {255, 100, 10, 128}, {200, 100, 0, 77}, {255, 150, 5, 77}},
     // ((128 * S) >> 8) * 200 >> 8 = 99, 39, 3.
-    {"add alpha partial", 1, ISurface::PIXEL_BITS_32, 128, {255, 100, 10, 200}, {200, 100, 0, 77},
-     {255, 139, 3, 77}},
+    {"add alpha partial", 1, ISurface::PIXEL_BITS_32, 128, {255, 100, 10, 200}, {200, 100, 0, 77}, {255, 139, 3, 77}},
     {"add alpha 0 skipped", 1, ISurface::PIXEL_BITS_32, 128, {255, 100, 10, 0}, {200, 100, 0, 77}, {200, 100, 0, 77}},
     {"add opaque full", 1, ISurface::PIXEL_BITS_24, 255, {255, 100, 10, 0}, {200, 100, 0, 77}, {255, 200, 10, 77}},
     // (128 * S) >> 8 = 127, 50, 5.
     {"add opaque partial", 1, ISurface::PIXEL_BITS_24, 128, {255, 100, 10, 0}, {200, 100, 0, 77}, {255, 150, 5, 77}},
     // ((255 - S) * 128 >> 8) ^ 255 = 255, 178, 128; D * that >> 8 = 199, 69, 127.
     {"multiply alpha full", 2, ISurface::PIXEL_BITS_32, 255, {255, 100, 0, 128}, {200, 100, 255, 77},
-     {199, 69, 127, 77}},
+        {199, 69, 127, 77}},
     // (((128 * (255 - S)) >> 8) * 200 >> 8) ^ 255 = 255, 195, 156; D * that >> 8 = 199, 76, 155.
     {"multiply alpha partial", 2, ISurface::PIXEL_BITS_32, 128, {255, 100, 0, 200}, {200, 100, 255, 77},
-     {199, 76, 155, 77}},
+        {199, 76, 155, 77}},
     // As 0 is skipped: the formula alone would darken 200 to 199.
     {"multiply alpha 0 skipped", 2, ISurface::PIXEL_BITS_32, 255, {0, 0, 0, 0}, {200, 100, 255, 77},
-     {200, 100, 255, 77}},
+        {200, 100, 255, 77}},
     {"multiply opaque full", 2, ISurface::PIXEL_BITS_24, 255, {255, 100, 0, 0}, {200, 100, 255, 77}, {199, 39, 0, 77}},
     // ((128 * (255 - S)) >> 8) ^ 255 = 255, 178, 128.
     {"multiply opaque partial", 2, ISurface::PIXEL_BITS_24, 128, {255, 100, 0, 0}, {200, 100, 255, 77},
-     {199, 69, 127, 77}},
+        {199, 69, 127, 77}},
     {"colour key full copies colour only", 3, ISurface::PIXEL_BITS_32, 255, {10, 20, 30, 0}, {0, 255, 200, 77},
-     {10, 20, 30, 77}},
+        {10, 20, 30, 77}},
     {"colour key pixel kept", 3, ISurface::PIXEL_BITS_32, 255, {0xFF, 0x00, 0xFF, 9}, {0, 255, 200, 77},
-     {0, 255, 200, 77}},
+        {0, 255, 200, 77}},
     // D += (128 * (S - D)) >> 8 = 127, -128, -50.
     {"colour key partial", 3, ISurface::PIXEL_BITS_24, 128, {255, 0, 100, 0}, {0, 255, 200, 77}, {127, 127, 150, 77}},
     // T = S * 128 / 256 = 127, 50, 0; D + T - T * D / 256 = 200 + 127 - 99, 100 + 50 - 19, 255.
     {"screen alpha full", 4, ISurface::PIXEL_BITS_32, 255, {255, 100, 0, 128}, {200, 100, 255, 77},
-     {228, 131, 255, 77}},
+        {228, 131, 255, 77}},
     // T = ((128 * S) >> 8) * 200 >> 8 = 99, 39, 0; 200 + 99 - 77, 100 + 39 - 15.
     {"screen alpha partial", 4, ISurface::PIXEL_BITS_32, 128, {255, 100, 0, 200}, {200, 100, 255, 77},
-     {222, 124, 255, 77}},
+        {222, 124, 255, 77}},
     // 200 + 255 - 199 = 256 saturates; 100 + 100 - 39.
-    {"screen opaque full", 4, ISurface::PIXEL_BITS_24, 255, {255, 100, 0, 0}, {200, 100, 255, 77},
-     {255, 161, 255, 77}},
+    {"screen opaque full", 4, ISurface::PIXEL_BITS_24, 255, {255, 100, 0, 0}, {200, 100, 255, 77}, {255, 161, 255, 77}},
     {"screen opaque partial", 4, ISurface::PIXEL_BITS_24, 128, {255, 100, 0, 0}, {200, 100, 255, 77},
-     {228, 131, 255, 77}},
+        {228, 131, 255, 77}},
 };
 
-TEST_P(BlendKernels, PixelsMatchTheFormulasWorkedByHand) {
+TEST_P(BlendKernels, PixelsMatchTheFormulasWorkedByHand)
+{
     for (const CCase& c : kCases) {
         CSurface target;
         CSurface source;
@@ -135,7 +136,8 @@ TEST_P(BlendKernels, PixelsMatchTheFormulasWorkedByHand) {
     }
 }
 
-TEST_P(BlendKernels, EightBitSourcesAndUnknownModesDrawNothing) {
+TEST_P(BlendKernels, EightBitSourcesAndUnknownModesDrawNothing)
+{
     CSurface target;
     CSurface grey;
     CSurface colour;
@@ -154,14 +156,15 @@ TEST_P(BlendKernels, EightBitSourcesAndUnknownModesDrawNothing) {
     EXPECT_EQ(target.GetPixel(CPoint(2, 2)), 0x11223344u);
 }
 
-TEST_P(BlendKernels, BlitIsClippedToTheTarget) {
+TEST_P(BlendKernels, BlitIsClippedToTheTarget)
+{
     struct CPlacement {
         int left;
         int top;
         int drawn;  // pixels of the 4x4 target covered by the 3x3 source
     };
-    for (const CPlacement p : {CPlacement{0, 0, 9}, CPlacement{-2, -2, 1}, CPlacement{3, 3, 1}, CPlacement{-3, 0, 0},
-                               CPlacement{4, 0, 0}, CPlacement{1, -1, 6}}) {
+    for (const CPlacement p : {CPlacement {0, 0, 9}, CPlacement {-2, -2, 1}, CPlacement {3, 3, 1},
+             CPlacement {-3, 0, 0}, CPlacement {4, 0, 0}, CPlacement {1, -1, 6}}) {
         CSurface target;
         CSurface source;
         target.Init(4, 4, ISurface::PIXEL_BITS_32, ISurface::FLAG_RENDER_TARGET);
@@ -185,7 +188,8 @@ TEST_P(BlendKernels, BlitIsClippedToTheTarget) {
 
 // Seeded random composites: every kernel of the active set must give the
 // bytes of the general reference kernel, at odd widths and offsets.
-TEST_P(BlendKernels, RandomCompositesMatchTheGeneralReference) {
+TEST_P(BlendKernels, RandomCompositesMatchTheGeneralReference)
+{
     std::mt19937 random(20240611);
     std::uniform_int_distribution<int> byte(0, 255);
     const int alphas[] = {0, 255, 1, 128, 254};
@@ -234,12 +238,12 @@ TEST_P(BlendKernels, RandomCompositesMatchTheGeneralReference) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothKernelSets, BlendKernels, ::testing::Values(KernelSet::Reference, KernelSet::Simd),
-                         [](const ::testing::TestParamInfo<KernelSet>& info) {
-                             return info.param == KernelSet::Reference ? std::string("Reference")
-                                                                       : std::string("Simd");
-                         });
+    [](const ::testing::TestParamInfo<KernelSet>& info) {
+        return info.param == KernelSet::Reference ? std::string("Reference") : std::string("Simd");
+    });
 
-TEST(BlendKernelTable, VectorKernelsServeTheCommonCasesAndTheSwitchSelectsTheReference) {
+TEST(BlendKernelTable, VectorKernelsServeTheCommonCasesAndTheSwitchSelectsTheReference)
+{
     if (!HasSimdKernels()) {
         GTEST_SKIP() << "no vector kernels on this machine";
     }
@@ -256,7 +260,8 @@ TEST(BlendKernelTable, VectorKernelsServeTheCommonCasesAndTheSwitchSelectsTheRef
     SelectKernelSet(previous);
 }
 
-TEST(CBlitRegion, IntersectsSourceAndDestinationAfterTheirClips) {
+TEST(CBlitRegion, IntersectsSourceAndDestinationAfterTheirClips)
+{
     const CRect target(0, 0, 100, 50, RectForm::LeftTopWidthHeight);
     CBlitRegion region = CBlitRegion::Compute(CRect(-10, 40, 30, 30, RectForm::LeftTopWidthHeight), target);
     ASSERT_TRUE(region.valid);

@@ -18,7 +18,8 @@
 namespace navarel {
 namespace {
 
-CGraphicContext::CSettings Game(int width, int height, bool sideCut = false) {
+CGraphicContext::CSettings Game(int width, int height, bool sideCut = false)
+{
     CGraphicContext::CSettings settings;
     settings.width = width;
     settings.height = height;
@@ -26,7 +27,8 @@ CGraphicContext::CSettings Game(int width, int height, bool sideCut = false) {
     return settings;
 }
 
-std::shared_ptr<CSurface> Solid(int width, int height, ISurface::PIXEL_BITS bits, std::uint32_t colour) {
+std::shared_ptr<CSurface> Solid(int width, int height, ISurface::PIXEL_BITS bits, std::uint32_t colour)
+{
     auto surface = std::make_shared<CSurface>();
     surface->Init(width, height, bits, 0);
     surface->Fill(colour);
@@ -35,22 +37,25 @@ std::shared_ptr<CSurface> Solid(int width, int height, ISurface::PIXEL_BITS bits
 
 class GraphicContext : public ::testing::Test {
 protected:
-    std::unique_ptr<CGraphicContext> Make(const CGraphicContext::CSettings& settings, int windowWidth,
-                                          int windowHeight) {
+    std::unique_ptr<CGraphicContext> Make(const CGraphicContext::CSettings& settings, int windowWidth, int windowHeight)
+    {
         m_window = std::make_unique<test::FakePresenter>(windowWidth, windowHeight);
         auto context = CGraphicContext::Create(settings, *m_window, std::make_shared<CFileFactory>(), &m_input);
         EXPECT_NE(context, nullptr);
         return context;
     }
-    static const CSurface& BackBuffer(CGraphicContext& context) {
+    static const CSurface& BackBuffer(CGraphicContext& context)
+    {
         return dynamic_cast<CSoftwareRenderer&>(*context.GetRenderer().GetActiveRenderer()).GetBackBuffer();
     }
-    static std::uint32_t Pixel(CGraphicContext& context, int x, int y) {
+    static std::uint32_t Pixel(CGraphicContext& context, int x, int y)
+    {
         return const_cast<CSurface&>(BackBuffer(context)).GetPixel(CPoint(x, y));
     }
     // A layer node showing a solid image at (left, top).
-    static std::shared_ptr<CProgressiveLayerSet> SolidLayer(CGraphicContext& context, int left, int top, int width,
-                                                            int height, std::uint32_t colour) {
+    static std::shared_ptr<CProgressiveLayerSet> SolidLayer(
+        CGraphicContext& context, int left, int top, int width, int height, std::uint32_t colour)
+    {
         std::shared_ptr<ILayer> layer = context.GetLayerFactory().Create();
         layer->SetSurface(Solid(width, height, ISurface::PIXEL_BITS_24, colour));
         layer->SetLeft(left);
@@ -62,7 +67,8 @@ protected:
     test::FakePointerInput m_input;
 };
 
-TEST_F(GraphicContext, FitScreenScalesAndPlacesTheBars) {
+TEST_F(GraphicContext, FitScreenScalesAndPlacesTheBars)
+{
     struct CCase {
         const char* name;
         int windowWidth;
@@ -84,8 +90,7 @@ TEST_F(GraphicContext, FitScreenScalesAndPlacesTheBars) {
         {"wider: pillarbox", 1000, 600, false, 1.0f, 100, 0, true, 100, 600, 900, 0, 1.0f},
         {"wider with side-cut: top and bottom cut", 1000, 600, true, 1.25f, 0, -75, false, 0, 0, 0, 0, 0.8f},
         {"taller: letterbox", 800, 800, false, 1.0f, 0, 100, true, 800, 100, 0, 700, 1.0f},
-        {"taller with side-cut: sides cut", 800, 800, true, 800.0f / 600.0f, -133.33333f, 0, false, 0, 0, 0, 0,
-         0.75f},
+        {"taller with side-cut: sides cut", 800, 800, true, 800.0f / 600.0f, -133.33333f, 0, false, 0, 0, 0, 0, 0.75f},
     };
     for (const CCase& c : cases) {
         auto context = Make(Game(800, 600, c.sideCut), c.windowWidth, c.windowHeight);
@@ -111,22 +116,25 @@ TEST_F(GraphicContext, FitScreenScalesAndPlacesTheBars) {
     }
 }
 
-TEST_F(GraphicContext, SidePictureIsTiledIntoTheBars) {
+TEST_F(GraphicContext, SidePictureIsTiledIntoTheBars)
+{
     test::TemporaryGameFolder folder;
-    folder.WriteFile("side.png", test::ReadBinaryFile(std::string(NAVAREL_TEST_DATA) + "/GRAPHICS/pngsuite/basn2c08.png"));
+    folder.WriteFile(
+        "side.png", test::ReadBinaryFile(std::string(NAVAREL_TEST_DATA) + "/GRAPHICS/pngsuite/basn2c08.png"));
     auto settings = Game(64, 48);
     settings.sidePicture = "side.png";
     auto context = Make(settings, 160, 48);  // pillarbox bars of 48 x 48
     context->Render();
     CSurface picture;
     ASSERT_FALSE(context->GetLoaders().LoadFile(&picture, "side.png"));
-    for (const auto& [x, y] : {std::pair{0, 0}, std::pair{31, 5}, std::pair{32, 40}, std::pair{47, 47}}) {
+    for (const auto& [x, y] : {std::pair {0, 0}, std::pair {31, 5}, std::pair {32, 40}, std::pair {47, 47}}) {
         EXPECT_EQ(Pixel(*context, x, y), picture.GetPixel(CPoint(x % 32, y % 32))) << x << "," << y;
         EXPECT_EQ(Pixel(*context, 112 + x, y), picture.GetPixel(CPoint(x % 32, y % 32))) << x << "," << y;
     }
 }
 
-TEST_F(GraphicContext, RenderShowsTheFrontStateUntilACommit) {
+TEST_F(GraphicContext, RenderShowsTheFrontStateUntilACommit)
+{
     auto context = Make(Game(32, 32), 64, 64);
     context->GetRoot()->SetChild("bg", SolidLayer(*context, 0, 0, 32, 32, 0xFF102030));
     context->Render();
@@ -138,7 +146,8 @@ TEST_F(GraphicContext, RenderShowsTheFrontStateUntilACommit) {
     EXPECT_EQ(Pixel(*context, 63, 63), 0xFF102030u);
 }
 
-TEST_F(GraphicContext, ScreenIsClearedForTwoFramesAndWhenTheTreeIsEmpty) {
+TEST_F(GraphicContext, ScreenIsClearedForTwoFramesAndWhenTheTreeIsEmpty)
+{
     auto context = Make(Game(8, 8), 8, 8);
     auto& buffer = const_cast<CSurface&>(BackBuffer(*context));
     context->GetRoot()->SetChild("dot", SolidLayer(*context, 0, 0, 1, 1, 0xFFFFFFFF));
@@ -155,7 +164,8 @@ TEST_F(GraphicContext, ScreenIsClearedForTwoFramesAndWhenTheTreeIsEmpty) {
     EXPECT_EQ(Pixel(*context, 5, 5), 0u);
 }
 
-TEST_F(GraphicContext, TransitionCapturesTheBackStateOverTheFront) {
+TEST_F(GraphicContext, TransitionCapturesTheBackStateOverTheFront)
+{
     auto context = Make(Game(16, 16), 16, 16);
     context->GetRoot()->SetChild("a", SolidLayer(*context, 0, 0, 16, 16, 0xFF0000FF));
     context->EndTransition();
@@ -175,7 +185,8 @@ TEST_F(GraphicContext, TransitionCapturesTheBackStateOverTheFront) {
     EXPECT_EQ(Pixel(*context, 4, 4), 0xFF00FF00u);
 }
 
-TEST_F(GraphicContext, UpdatePassStopsDuringTransitions) {
+TEST_F(GraphicContext, UpdatePassStopsDuringTransitions)
+{
     class CCounter : public CDisplayObject {
     public:
         int updates = 0;
@@ -204,15 +215,16 @@ TEST_F(GraphicContext, UpdatePassStopsDuringTransitions) {
     EXPECT_EQ(hidden->updates + hidden->renders, 0);
 }
 
-TEST_F(GraphicContext, DeleteLayersNamesEverythingBelowTheId) {
+TEST_F(GraphicContext, DeleteLayersNamesEverythingBelowTheId)
+{
     auto context = Make(Game(16, 16), 16, 16);
     auto& root = *context->GetRoot();
     root.SetChild("g.a", SolidLayer(*context, 0, 0, 1, 1, 0));
     root.SetChild("g.sub.b", SolidLayer(*context, 0, 0, 1, 1, 0));
     root.SetChild("other", SolidLayer(*context, 0, 0, 1, 1, 0));
-    std::vector<std::string> names{"kept"};
+    std::vector<std::string> names {"kept"};
     context->DeleteLayers("g", &names);
-    EXPECT_EQ(names, (std::vector<std::string>{"kept", "g", "g.a", "g.sub", "g.sub.b"}));
+    EXPECT_EQ(names, (std::vector<std::string> {"kept", "g", "g.a", "g.sub", "g.sub.b"}));
     EXPECT_EQ(root.GetChild("g"), nullptr);
     EXPECT_NE(root.GetChild("other"), nullptr);
 }
@@ -220,19 +232,20 @@ TEST_F(GraphicContext, DeleteLayersNamesEverythingBelowTheId) {
 // An accelerated back end stand-in that draws into a memory surface.
 class CFakeAccelerated : public IGraphicRenderer {
 public:
-    explicit CFakeAccelerated(bool works) : m_works(works) {}
-    bool Init(platform::IPresenter& window) override {
+    explicit CFakeAccelerated(bool works) : m_works(works) { }
+    bool Init(platform::IPresenter& window) override
+    {
         ++inits;
         return !m_works || m_screen.Init(window.GetClientWidth(), window.GetClientHeight(), ISurface::PIXEL_BITS_32, 1);
     }
-    void RenderStart() override {}
-    void RenderEnd() override {}
+    void RenderStart() override { }
+    void RenderEnd() override { }
     void Clear() override { m_screen.Clear(); }
     int GetWidth() const override { return m_screen.GetWidth(); }
     int GetHeight() const override { return m_screen.GetHeight(); }
     ISurface* GetRenderTarget() const override { return const_cast<CSurface*>(&m_screen); }
-    void SetRenderTarget(ISurface*) override {}
-    void CaptureScreen(ISurface*) override {}
+    void SetRenderTarget(ISurface*) override { }
+    void CaptureScreen(ISurface*) override { }
     int inits = 0;
 
 private:
@@ -240,14 +253,15 @@ private:
     CSurface m_screen;
 };
 
-TEST_F(GraphicContext, AcceleratedBackEndsComeFirstUnlessSoftwareIsForced) {
+TEST_F(GraphicContext, AcceleratedBackEndsComeFirstUnlessSoftwareIsForced)
+{
     struct CCase {
         bool works;
         bool forced;
         bool softwareUsed;
         int inits;
     };
-    for (const CCase& c : {CCase{true, false, false, 1}, CCase{false, false, true, 1}, CCase{true, true, true, 0}}) {
+    for (const CCase& c : {CCase {true, false, false, 1}, CCase {false, false, true, 1}, CCase {true, true, true, 0}}) {
         auto accelerated = std::make_shared<CFakeAccelerated>(c.works);
         const CGraphicContext::BackEndMaker maker = [accelerated](IPointerInput* input) {
             CGraphicContext::CBackEnd backEnd;
@@ -267,7 +281,8 @@ TEST_F(GraphicContext, AcceleratedBackEndsComeFirstUnlessSoftwareIsForced) {
     }
 }
 
-TEST_F(GraphicContext, SettingsComeFromTheConfigurationAndTheFsrArgument) {
+TEST_F(GraphicContext, SettingsComeFromTheConfigurationAndTheFsrArgument)
+{
     CDynamicVariables variables;
     variables.Set("ini.Width", 1280);
     variables.Set("ini.Height", 720);
@@ -285,7 +300,8 @@ TEST_F(GraphicContext, SettingsComeFromTheConfigurationAndTheFsrArgument) {
     EXPECT_TRUE(CGraphicContext::CSettings::FromDynamicVariables(variables).forceSoftwareRender);
 }
 
-TEST_F(GraphicContext, CaptureScreenCopiesTheBackBufferAndPresentShowsIt) {
+TEST_F(GraphicContext, CaptureScreenCopiesTheBackBufferAndPresentShowsIt)
+{
     auto context = Make(Game(4, 4), 4, 4);
     context->GetRoot()->SetChild("a", SolidLayer(*context, 1, 1, 2, 2, 0xFFABCDEF));
     context->EndTransition();

@@ -9,11 +9,13 @@
 namespace navarel {
 namespace {
 
-std::unique_ptr<CLayerFactory> Layers(std::shared_ptr<IGraphicRenderer> renderer) {
+std::unique_ptr<CLayerFactory> Layers(std::shared_ptr<IGraphicRenderer> renderer)
+{
     return std::make_unique<CLayerFactory>(std::move(renderer), nullptr);
 }
 
-TEST(CGraphicRenderer, RegistrationNeedsAllThreePartsAndTakesARendererOnce) {
+TEST(CGraphicRenderer, RegistrationNeedsAllThreePartsAndTakesARendererOnce)
+{
     CGraphicRenderer composite;
     auto software = std::make_shared<CSoftwareRenderer>();
     EXPECT_TRUE(composite.RegisterRenderer(nullptr, Layers(software), std::make_unique<CSurfaceFactory>()));
@@ -39,7 +41,8 @@ TEST(CGraphicRenderer, RegistrationNeedsAllThreePartsAndTakesARendererOnce) {
     EXPECT_NE(composite.GetSurfaceFactory(), nullptr);
 }
 
-TEST(CSoftwareRenderer, RenderTargetsAndPresentation) {
+TEST(CSoftwareRenderer, RenderTargetsAndPresentation)
+{
     test::FakePresenter window(20, 10);
     CSoftwareRenderer renderer;
     ASSERT_FALSE(renderer.Init(window));
@@ -54,11 +57,11 @@ TEST(CSoftwareRenderer, RenderTargetsAndPresentation) {
     renderer.Clear();
     EXPECT_EQ(renderer.GetRenderTarget(), &renderer);
 
-    EXPECT_TRUE(renderer.PresentRect(CRect(25, 0, 5, 5, RectForm::LeftTopWidthHeight),
-                                     CRect(0, 0, 20, 10, RectForm::LeftTopWidthHeight)));
+    EXPECT_TRUE(renderer.PresentRect(
+        CRect(25, 0, 5, 5, RectForm::LeftTopWidthHeight), CRect(0, 0, 20, 10, RectForm::LeftTopWidthHeight)));
     EXPECT_EQ(window.presented, 0);
-    EXPECT_FALSE(renderer.PresentRect(CRect(15, 5, 10, 10, RectForm::LeftTopWidthHeight),
-                                      CRect(0, 0, 18, 20, RectForm::LeftTopWidthHeight)));
+    EXPECT_FALSE(renderer.PresentRect(
+        CRect(15, 5, 10, 10, RectForm::LeftTopWidthHeight), CRect(0, 0, 18, 20, RectForm::LeftTopWidthHeight)));
     EXPECT_EQ(window.lastX, 15);
     EXPECT_EQ(window.lastY, 5);
     EXPECT_EQ(window.lastWidth, 3);

@@ -17,18 +17,21 @@ namespace {
 
 const std::string kData = std::string(NAVAREL_TEST_DATA) + "/GRAPHICS/";
 
-std::unique_ptr<CGraphicLoaders> MakeLoaders() {
+std::unique_ptr<CGraphicLoaders> MakeLoaders()
+{
     auto loaders = std::make_unique<CGraphicLoaders>(std::make_shared<CFileFactory>());
     loaders->AddLoader(std::make_unique<CPng>());
     loaders->AddLoader(std::make_unique<CJpg>());
     return loaders;
 }
 
-ISurface::PIXEL_BITS BitsFromDepth(int depth) {
+ISurface::PIXEL_BITS BitsFromDepth(int depth)
+{
     return depth == 8 ? ISurface::PIXEL_BITS_8 : depth == 24 ? ISurface::PIXEL_BITS_24 : ISurface::PIXEL_BITS_32;
 }
 
-TEST(PngLoading, EveryPngSuiteImageMatchesAnIndependentDecoder) {
+TEST(PngLoading, EveryPngSuiteImageMatchesAnIndependentDecoder)
+{
     std::ifstream expected(kData + "pngsuite/expected.txt");
     ASSERT_TRUE(expected.good());
     const auto loaders = MakeLoaders();
@@ -56,16 +59,21 @@ TEST(PngLoading, EveryPngSuiteImageMatchesAnIndependentDecoder) {
     EXPECT_EQ(checked, 60);
 }
 
-TEST(PngLoading, FormatsFollowTheColourType) {
+TEST(PngLoading, FormatsFollowTheColourType)
+{
     struct CCase {
         const char* file;
         ISurface::PIXEL_BITS bits;
     };
     const CCase cases[] = {
-        {"basn0g01.png", ISurface::PIXEL_BITS_8},  {"basn0g16.png", ISurface::PIXEL_BITS_8},
-        {"basn2c16.png", ISurface::PIXEL_BITS_24}, {"basn3p04.png", ISurface::PIXEL_BITS_24},
-        {"tbbn3p08.png", ISurface::PIXEL_BITS_32}, {"basn4a08.png", ISurface::PIXEL_BITS_32},
-        {"basn6a16.png", ISurface::PIXEL_BITS_32}, {"tbrn2c08.png", ISurface::PIXEL_BITS_24},
+        {"basn0g01.png", ISurface::PIXEL_BITS_8},
+        {"basn0g16.png", ISurface::PIXEL_BITS_8},
+        {"basn2c16.png", ISurface::PIXEL_BITS_24},
+        {"basn3p04.png", ISurface::PIXEL_BITS_24},
+        {"tbbn3p08.png", ISurface::PIXEL_BITS_32},
+        {"basn4a08.png", ISurface::PIXEL_BITS_32},
+        {"basn6a16.png", ISurface::PIXEL_BITS_32},
+        {"tbrn2c08.png", ISurface::PIXEL_BITS_24},
     };
     const auto loaders = MakeLoaders();
     for (const CCase& c : cases) {
@@ -76,7 +84,8 @@ TEST(PngLoading, FormatsFollowTheColourType) {
     }
 }
 
-TEST(PngSaving, SavedImagesReadBackToTheSamePixelsAndTexts) {
+TEST(PngSaving, SavedImagesReadBackToTheSamePixelsAndTexts)
+{
     test::TemporaryGameFolder folder;
     for (ISurface::PIXEL_BITS bits : {ISurface::PIXEL_BITS_8, ISurface::PIXEL_BITS_24, ISurface::PIXEL_BITS_32}) {
         CSurface original;
@@ -85,7 +94,8 @@ TEST(PngSaving, SavedImagesReadBackToTheSamePixelsAndTexts) {
             std::uint8_t* row = original.GetRow(y);
             for (int i = 0; i < original.GetPitch(); ++i) {
                 // Colour without alpha is written as RGB and reads back with 255.
-                row[i] = static_cast<std::uint8_t>(bits == ISurface::PIXEL_BITS_24 && i % 4 == 3 ? 255 : y * 37 + i * 11);
+                row[i] =
+                    static_cast<std::uint8_t>(bits == ISurface::PIXEL_BITS_24 && i % 4 == 3 ? 255 : y * 37 + i * 11);
             }
         }
         CPng png;
@@ -99,7 +109,7 @@ TEST(PngSaving, SavedImagesReadBackToTheSamePixelsAndTexts) {
         ASSERT_FALSE(reader.Load(&loaded, file));
         EXPECT_EQ(loaded.GetPixelBits(), bits);
         EXPECT_EQ(test::HashPixels(loaded), test::HashPixels(original));
-        EXPECT_EQ(reader.GetTexts(), (CPng::CTextMap{{"Title", "screenshot"}, {"Comment", ""}}));
+        EXPECT_EQ(reader.GetTexts(), (CPng::CTextMap {{"Title", "screenshot"}, {"Comment", ""}}));
     }
 }
 
@@ -109,13 +119,15 @@ struct CJpegPixel {
     int red;
 };
 
-void ExpectNear(const std::uint8_t* pixel, CJpegPixel expected, const char* what) {
+void ExpectNear(const std::uint8_t* pixel, CJpegPixel expected, const char* what)
+{
     EXPECT_NEAR(pixel[0], expected.blue, 3) << what;
     EXPECT_NEAR(pixel[1], expected.green, 3) << what;
     EXPECT_NEAR(pixel[2], expected.red, 3) << what;
 }
 
-TEST(JpegLoading, ColourGreyAndProgressiveImages) {
+TEST(JpegLoading, ColourGreyAndProgressiveImages)
+{
     const auto loaders = MakeLoaders();
     for (const char* name : {"colour.jpg", "progressive.jpg"}) {
         CSurface colour;
@@ -135,7 +147,8 @@ TEST(JpegLoading, ColourGreyAndProgressiveImages) {
     EXPECT_TRUE(loaders->LoadFile(&cmyk, kData + "jpeg/cmyk.jpg"));
 }
 
-TEST(JpegLoading, GreyMaskBecomesTheAlphaChannel) {
+TEST(JpegLoading, GreyMaskBecomesTheAlphaChannel)
+{
     const std::string colour = test::ReadBinaryFile(kData + "jpeg/colour.jpg");
     const std::string grey = test::ReadBinaryFile(kData + "jpeg/grey.jpg");
     const std::string mask = test::ReadBinaryFile(kData + "jpeg/mask.jpg");
@@ -158,14 +171,16 @@ TEST(JpegLoading, GreyMaskBecomesTheAlphaChannel) {
 
 class LoaderFiles : public ::testing::Test {
 protected:
-    void WriteCopy(const std::string& name, const std::string& fixture) {
+    void WriteCopy(const std::string& name, const std::string& fixture)
+    {
         m_folder.WriteFile(name, test::ReadBinaryFile(kData + fixture));
     }
     test::TemporaryGameFolder m_folder;
     std::unique_ptr<CGraphicLoaders> m_loaders = MakeLoaders();
 };
 
-TEST_F(LoaderFiles, NamesWithoutExtensionAreCompletedPngFirst) {
+TEST_F(LoaderFiles, NamesWithoutExtensionAreCompletedPngFirst)
+{
     WriteCopy("both.png", "pngsuite/basn2c08.png");
     WriteCopy("both.jpg", "jpeg/grey.jpg");
     WriteCopy("only.jpeg", "jpeg/grey.jpg");
@@ -177,7 +192,8 @@ TEST_F(LoaderFiles, NamesWithoutExtensionAreCompletedPngFirst) {
     EXPECT_TRUE(m_loaders->LoadFile(&surface, "missing"));
 }
 
-TEST_F(LoaderFiles, ReadPositionCarriesOverBetweenLoaders) {
+TEST_F(LoaderFiles, ReadPositionCarriesOverBetweenLoaders)
+{
     struct CCase {
         const char* name;
         const char* fixture;
@@ -201,7 +217,8 @@ TEST_F(LoaderFiles, ReadPositionCarriesOverBetweenLoaders) {
     }
 }
 
-TEST_F(LoaderFiles, BrokenAndHostileImagesFailCleanly) {
+TEST_F(LoaderFiles, BrokenAndHostileImagesFailCleanly)
+{
     const std::string png = test::ReadBinaryFile(kData + "pngsuite/basn6a08.png");
     const std::string jpeg = test::ReadBinaryFile(kData + "jpeg/colour.jpg");
     std::string badCrc = png;
@@ -228,7 +245,8 @@ TEST_F(LoaderFiles, BrokenAndHostileImagesFailCleanly) {
     }
 }
 
-TEST(JpegLoading, HugeProgressiveHeaderIsRefusedBeforeDecoding) {
+TEST(JpegLoading, HugeProgressiveHeaderIsRefusedBeforeDecoding)
+{
     // Found by fuzzing: 245 bytes claiming a 48408 x 4096 progressive image
     // made the decoder allocate 1.4 GB and run for half a minute.
     const auto loaders = MakeLoaders();

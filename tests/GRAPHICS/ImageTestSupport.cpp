@@ -7,7 +7,8 @@ namespace navarel::test {
 
 namespace {
 
-std::uint32_t Crc32(std::string_view bytes) {
+std::uint32_t Crc32(std::string_view bytes)
+{
     std::uint32_t crc = 0xFFFFFFFFu;
     for (unsigned char b : bytes) {
         crc ^= b;
@@ -18,7 +19,8 @@ std::uint32_t Crc32(std::string_view bytes) {
     return crc ^ 0xFFFFFFFFu;
 }
 
-void AppendBigEndian(std::string& out, std::uint32_t value) {
+void AppendBigEndian(std::string& out, std::uint32_t value)
+{
     for (int shift = 24; shift >= 0; shift -= 8) {
         out.push_back(static_cast<char>((value >> shift) & 0xFF));
     }
@@ -26,7 +28,8 @@ void AppendBigEndian(std::string& out, std::uint32_t value) {
 
 }  // namespace
 
-std::uint64_t HashPixels(ISurface& surface) {
+std::uint64_t HashPixels(ISurface& surface)
+{
     std::uint64_t hash = 0xCBF29CE484222325ull;
     surface.Lock();
     const int rowBytes = surface.GetWidth() * surface.GetBytesPerPixel();
@@ -41,12 +44,14 @@ std::uint64_t HashPixels(ISurface& surface) {
     return hash;
 }
 
-std::string ReadBinaryFile(const std::string& path) {
+std::string ReadBinaryFile(const std::string& path)
+{
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-std::string PngHeaderOnly(std::uint32_t width, std::uint32_t height, int depth, int colourType) {
+std::string PngHeaderOnly(std::uint32_t width, std::uint32_t height, int depth, int colourType)
+{
     std::string png("\x89PNG\r\n\x1a\n", 8);
     std::string chunk = "IHDR";
     AppendBigEndian(chunk, width);

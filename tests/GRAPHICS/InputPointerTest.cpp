@@ -18,7 +18,8 @@ public:
     platform::CIntPoint cursor;
 };
 
-TEST(CInputPointer, ForwardsTheEnginesInputStateAndScreenMapping) {
+TEST(CInputPointer, ForwardsTheEnginesInputStateAndScreenMapping)
+{
     CFakeDevice device;
     CInput input(device);
     CInputPointer pointer(input);

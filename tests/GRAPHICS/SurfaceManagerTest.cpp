@@ -14,8 +14,10 @@ namespace {
 // Three 32x32 images of 4096 bytes each (colour with alpha).
 class SurfaceCache : public ::testing::Test {
 protected:
-    void SetUp() override {
-        const std::string png = test::ReadBinaryFile(std::string(NAVAREL_TEST_DATA) + "/GRAPHICS/pngsuite/basn6a08.png");
+    void SetUp() override
+    {
+        const std::string png =
+            test::ReadBinaryFile(std::string(NAVAREL_TEST_DATA) + "/GRAPHICS/pngsuite/basn6a08.png");
         for (const char* name : {"a.png", "b.png", "c.png"}) {
             m_folder.WriteFile(name, png);
         }
@@ -24,12 +26,13 @@ protected:
 
     test::TemporaryGameFolder m_folder;
     CSurfaceFactory m_factory;
-    CGraphicLoaders m_loaders{std::make_shared<CFileFactory>()};
+    CGraphicLoaders m_loaders {std::make_shared<CFileFactory>()};
 };
 
 constexpr std::int64_t kImageBytes = 32 * 32 * 4;
 
-TEST_F(SurfaceCache, SameNameSharesOneSurfaceUntilTheLastRelease) {
+TEST_F(SurfaceCache, SameNameSharesOneSurfaceUntilTheLastRelease)
+{
     CSurfaceManager cache(m_factory, m_loaders, 0);
     auto first = cache.Get("a.png");
     auto second = cache.Get("a.png");
@@ -53,7 +56,8 @@ TEST_F(SurfaceCache, SameNameSharesOneSurfaceUntilTheLastRelease) {
     EXPECT_EQ(first->GetWidth(), 32);
 }
 
-TEST_F(SurfaceCache, ReleasedSurfacesAreReusedWithinTheBudget) {
+TEST_F(SurfaceCache, ReleasedSurfacesAreReusedWithinTheBudget)
+{
     CSurfaceManager cache(m_factory, m_loaders, 3 * kImageBytes);
     auto a = cache.Get("a.png");
     cache.Release(a.get());
@@ -66,7 +70,8 @@ TEST_F(SurfaceCache, ReleasedSurfacesAreReusedWithinTheBudget) {
     EXPECT_EQ(cache.GetByteTotal(), kImageBytes);
 }
 
-TEST_F(SurfaceCache, OldestReleasedSurfaceIsEvictedFirst) {
+TEST_F(SurfaceCache, OldestReleasedSurfaceIsEvictedFirst)
+{
     CSurfaceManager cache(m_factory, m_loaders, 2 * kImageBytes);
     auto a = cache.Get("a.png");
     auto b = cache.Get("b.png");
@@ -98,7 +103,8 @@ TEST_F(SurfaceCache, OldestReleasedSurfaceIsEvictedFirst) {
     EXPECT_EQ(cache.GetByteTotal(), 0);
 }
 
-TEST_F(SurfaceCache, FailedLoadsRecordNothing) {
+TEST_F(SurfaceCache, FailedLoadsRecordNothing)
+{
     CSurfaceManager cache(m_factory, m_loaders, 1 << 20);
     EXPECT_EQ(cache.Get("missing.png"), nullptr);
     EXPECT_TRUE(cache.GetInUse().empty());

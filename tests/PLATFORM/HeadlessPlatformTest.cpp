@@ -30,7 +30,7 @@ protected:
     HeadlessPlatform()
     {
         std::string error;
-        m_platform = CreatePlatform(CPlatformSettings{PlatformKind::Headless, {1024, 768}, {8, 30}}, error);
+        m_platform = CreatePlatform(CPlatformSettings {PlatformKind::Headless, {1024, 768}, {8, 30}}, error);
         m_window = m_platform->CreateWindow({{100, 50, 100 + 648, 50 + 510}, style::FixedFrame, "title"}, error);
         m_window->SetEventsReceiver(&m_receiver);
         m_window->Show();
@@ -67,10 +67,10 @@ protected:
 
 TEST_F(HeadlessPlatform, WindowHasTheDesktopFrameAndFocusOnceShown)
 {
-    EXPECT_EQ(m_platform->GetDesktopSize(), (CIntSize{1024, 768}));
-    EXPECT_EQ(m_platform->GetFrameSize(style::FixedFrame), (CIntSize{8, 30}));
-    EXPECT_EQ(m_platform->GetFrameSize(style::Popup), (CIntSize{0, 0}));
-    EXPECT_EQ(m_window->GetClientSize(), (CIntSize{640, 480}));
+    EXPECT_EQ(m_platform->GetDesktopSize(), (CIntSize {1024, 768}));
+    EXPECT_EQ(m_platform->GetFrameSize(style::FixedFrame), (CIntSize {8, 30}));
+    EXPECT_EQ(m_platform->GetFrameSize(style::Popup), (CIntSize {0, 0}));
+    EXPECT_EQ(m_window->GetClientSize(), (CIntSize {640, 480}));
     EXPECT_TRUE(m_window->HasFocus());
     EXPECT_TRUE(m_window->IsVisible());
     EXPECT_EQ(m_window->GetTitle(), "title");
@@ -140,7 +140,7 @@ TEST_F(HeadlessPlatform, ButtonsAndWheelPostTheirMessagesAtTheCursor)
     // The cursor did not move: no message.
     m_window->Inject(CInputEvent::Move({30, 40}));
     EXPECT_TRUE(m_window->IsKeyDown(vk::ExtraButton1));
-    EXPECT_EQ(m_window->GetClientCursor(), (CIntPoint{30, 40}));
+    EXPECT_EQ(m_window->GetClientCursor(), (CIntPoint {30, 40}));
 
     Pump();
     const std::vector<WindowMessage> kinds = {WindowMessage::MouseMove, WindowMessage::LeftButtonDown,
@@ -149,7 +149,7 @@ TEST_F(HeadlessPlatform, ButtonsAndWheelPostTheirMessagesAtTheCursor)
     ASSERT_EQ(m_receiver.m_messages.size(), kinds.size());
     for (std::size_t i = 0; i < kinds.size(); ++i) {
         EXPECT_EQ(m_receiver.m_messages[i].m_message, kinds[i]) << i;
-        EXPECT_EQ(m_receiver.m_messages[i].m_position, (CIntPoint{30, 40})) << i;
+        EXPECT_EQ(m_receiver.m_messages[i].m_position, (CIntPoint {30, 40})) << i;
     }
     EXPECT_EQ(m_receiver.m_messages[4].m_wheelDelta, -120);
     EXPECT_EQ(m_receiver.m_messages[5].m_wheelDelta, -120);
@@ -212,15 +212,15 @@ TEST_F(HeadlessPlatform, MessagesOfAClosedWindowAreDropped)
 TEST_F(HeadlessPlatform, NewClientSizePostsSizeAndFullScreenCoversTheDesktop)
 {
     m_window->SetOuterRect({0, 0, 808, 630});
-    EXPECT_EQ(m_window->GetClientSize(), (CIntSize{800, 600}));
+    EXPECT_EQ(m_window->GetClientSize(), (CIntSize {800, 600}));
     m_window->SetOuterRect({10, 10, 818, 640});  // moved only
     m_window->SetFullScreen(true);
-    EXPECT_EQ(m_window->GetOuterRect(), (CWindowRect{0, 0, 1024, 768}));
-    EXPECT_EQ(m_window->GetClientSize(), (CIntSize{1024, 768}));
+    EXPECT_EQ(m_window->GetOuterRect(), (CWindowRect {0, 0, 1024, 768}));
+    EXPECT_EQ(m_window->GetClientSize(), (CIntSize {1024, 768}));
     m_window->SetFullScreen(false);
-    EXPECT_EQ(m_window->GetOuterRect(), (CWindowRect{10, 10, 818, 640}));
+    EXPECT_EQ(m_window->GetOuterRect(), (CWindowRect {10, 10, 818, 640}));
     m_window->SetStyle(style::Popup);
-    EXPECT_EQ(m_window->GetClientSize(), (CIntSize{808, 630}));
+    EXPECT_EQ(m_window->GetClientSize(), (CIntSize {808, 630}));
 
     Pump();
     std::vector<CIntSize> sizes;
@@ -235,17 +235,16 @@ TEST_F(HeadlessPlatform, NewClientSizePostsSizeAndFullScreenCoversTheDesktop)
 
 TEST_F(HeadlessPlatform, WindowTakesTheSizingRectangleAsTheProcedureCorrectedIt)
 {
-    m_receiver.m_correctSizingTo = CWindowRect{100, 50, 808, 600};
-    m_platform->PostMessage(m_window->GetId(),
-        CWindowMessage::Sizing(SizingEdge::Right, {100, 50, 900, 560}));
+    m_receiver.m_correctSizingTo = CWindowRect {100, 50, 808, 600};
+    m_platform->PostMessage(m_window->GetId(), CWindowMessage::Sizing(SizingEdge::Right, {100, 50, 900, 560}));
     Pump();
-    EXPECT_EQ(m_window->GetOuterRect(), (CWindowRect{100, 50, 808, 600}));
-    EXPECT_EQ(m_window->GetClientSize(), (CIntSize{700, 520}));
+    EXPECT_EQ(m_window->GetOuterRect(), (CWindowRect {100, 50, 808, 600}));
+    EXPECT_EQ(m_window->GetClientSize(), (CIntSize {700, 520}));
 }
 
 TEST(SizingEdge, FoundFromTheEdgesThatMoved)
 {
-    const CWindowRect before{100, 100, 500, 400};
+    const CWindowRect before {100, 100, 500, 400};
     const struct {
         CWindowRect m_after;
         std::optional<SizingEdge> m_edge;

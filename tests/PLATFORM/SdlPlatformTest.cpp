@@ -26,7 +26,7 @@ protected:
     SdlPlatform()
     {
         std::string error;
-        m_platform = CreatePlatform(CPlatformSettings{}, error);
+        m_platform = CreatePlatform(CPlatformSettings {}, error);
         EXPECT_NE(m_platform, nullptr) << error;
     }
 
@@ -47,7 +47,7 @@ protected:
         }
     }
 
-    test::ScopedEnvironment m_driver{"SDL_VIDEODRIVER", "dummy"};
+    test::ScopedEnvironment m_driver {"SDL_VIDEODRIVER", "dummy"};
     std::unique_ptr<IPlatform> m_platform;
 };
 
@@ -56,11 +56,11 @@ TEST_F(SdlPlatform, WindowHasItsSizeTitleAndFullScreen)
     ASSERT_NE(m_platform, nullptr);
     const CIntSize desktop = m_platform->GetDesktopSize();
     EXPECT_GT(desktop.width, 0);
-    EXPECT_EQ(m_platform->GetFrameSize(style::ResizableFrame), (CIntSize{0, 0}));
+    EXPECT_EQ(m_platform->GetFrameSize(style::ResizableFrame), (CIntSize {0, 0}));
 
     auto window = OpenWindow(*m_platform, style::ResizableFrame);
     ASSERT_NE(window, nullptr);
-    EXPECT_EQ(window->GetClientSize(), (CIntSize{320, 240}));
+    EXPECT_EQ(window->GetClientSize(), (CIntSize {320, 240}));
     EXPECT_EQ(window->GetPresenter().GetClientWidth(), 320);
     window->Show();
     EXPECT_TRUE(window->IsVisible());
@@ -72,7 +72,7 @@ TEST_F(SdlPlatform, WindowHasItsSizeTitleAndFullScreen)
     EXPECT_EQ(window->GetClientSize(), desktop);
     window->SetFullScreen(false);
     window->SetOuterRect({10, 20, 410, 320});
-    EXPECT_EQ(window->GetClientSize(), (CIntSize{400, 300}));
+    EXPECT_EQ(window->GetClientSize(), (CIntSize {400, 300}));
 }
 
 TEST_F(SdlPlatform, PresentCopiesOnlyWhatLiesInTheWindow)
@@ -92,7 +92,7 @@ TEST_F(SdlPlatform, ScriptedInputBehavesAsInAHeadlessWindow)
 {
     ASSERT_NE(m_platform, nullptr);
     std::string error;
-    auto headless = CreatePlatform(CPlatformSettings{PlatformKind::Headless, {1920, 1080}, {0, 0}}, error);
+    auto headless = CreatePlatform(CPlatformSettings {PlatformKind::Headless, {1920, 1080}, {0, 0}}, error);
     auto sdlWindow = OpenWindow(*m_platform, style::FixedFrame);
     auto headlessWindow = OpenWindow(*headless, style::FixedFrame);
     ASSERT_TRUE(sdlWindow && headlessWindow);

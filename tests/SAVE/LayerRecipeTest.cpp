@@ -25,7 +25,7 @@ protected:
 
     CReadMarks m_readMarks;
     CNavarelVariables m_variables;
-    CSaveData m_saveData{m_readMarks, m_variables};
+    CSaveData m_saveData {m_readMarks, m_variables};
 };
 
 TEST_F(LayerRecipes, MergeJoinsBlocksOfTheSameTagAndAppendsOthers)
@@ -36,7 +36,7 @@ TEST_F(LayerRecipes, MergeJoinsBlocksOfTheSameTagAndAppendsOthers)
     m_saveData.RecordBlock("a", Tag("lyedit", {{"id", "a"}, {"mode", "negative"}}), CSaveData::Record::Append);
     m_saveData.RecordBlock("a", Tag("lyedit", {{"id", "a"}, {"mode", "other"}}), CSaveData::Record::Append);
 
-    const std::vector<CScriptBlock> expected{
+    const std::vector<CScriptBlock> expected {
         Tag("lyc", {{"id", "a"}, {"file", "x"}}),
         Tag("lyprop", {{"id", "a"}, {"left", "5"}, {"alpha", "10"}, {"top", "7"}}),
         Tag("lyedit", {{"id", "a"}, {"mode", "negative"}}),
@@ -45,13 +45,13 @@ TEST_F(LayerRecipes, MergeJoinsBlocksOfTheSameTagAndAppendsOthers)
     EXPECT_EQ(Recipe("a"), expected) << "appending leaves the earlier blocks of the tag as they ran";
 
     m_saveData.ReplaceRecipe("a", Tag("lyc", {{"id", "a"}, {"file", "y"}}));
-    EXPECT_EQ(Recipe("a"), (std::vector<CScriptBlock>{Tag("lyc", {{"id", "a"}, {"file", "y"}})}));
+    EXPECT_EQ(Recipe("a"), (std::vector<CScriptBlock> {Tag("lyc", {{"id", "a"}, {"file", "y"}})}));
 }
 
 TEST_F(LayerRecipes, MergingIntoAMissingRecipeStartsOne)
 {
     m_saveData.RecordBlock("!", Tag("lyprop", {{"id", "!"}, {"alpha", "3"}}), CSaveData::Record::Merge);
-    EXPECT_EQ(Recipe("!"), (std::vector<CScriptBlock>{Tag("lyprop", {{"id", "!"}, {"alpha", "3"}})}));
+    EXPECT_EQ(Recipe("!"), (std::vector<CScriptBlock> {Tag("lyprop", {{"id", "!"}, {"alpha", "3"}})}));
 }
 
 TEST_F(LayerRecipes, ErasingBlocksOrRecipes)
@@ -62,7 +62,7 @@ TEST_F(LayerRecipes, ErasingBlocksOrRecipes)
     m_saveData.ReplaceRecipe("b", Tag("lytween", {{"id", "b"}}));
 
     m_saveData.EraseBlocks("a", "lytween");
-    EXPECT_EQ(Recipe("a"), (std::vector<CScriptBlock>{Tag("lyc", {{"id", "a"}})}));
+    EXPECT_EQ(Recipe("a"), (std::vector<CScriptBlock> {Tag("lyc", {{"id", "a"}})}));
     m_saveData.EraseBlocks("b", "lytween");
     EXPECT_FALSE(m_saveData.GetLayerRecipes().contains("b")) << "an emptied recipe goes";
     m_saveData.EraseBlocks("none", "lytween");

@@ -46,7 +46,7 @@ protected:
     TemporaryGameFolder m_folder;
     CReadMarks m_readMarks;
     CNavarelVariables m_variables;
-    CSaveData m_saveData{m_readMarks, m_variables};
+    CSaveData m_saveData {m_readMarks, m_variables};
 };
 
 TEST_F(SaveData, HeaderChecks)
@@ -81,11 +81,11 @@ TEST_F(SaveData, GlobalFileReplacesTheReadMarksAndAddsVariables)
     m_variables.SetString("g.kept", "yes");
     m_variables.SetString("g.over", "old");
     WriteSave("saveg.dat", Header('G', 1000) + Archive([](CSerializer& archive) {
-        archive.Write(1, CReadMarks{{"main.iet", {0, 5}}});
-        archive.Write(2, std::map<std::string, std::string>{{"g.over", "new"}, {"g.added", "1"}});
+        archive.Write(1, CReadMarks {{"main.iet", {0, 5}}});
+        archive.Write(2, std::map<std::string, std::string> {{"g.over", "new"}, {"g.added", "1"}});
     }));
     EXPECT_FALSE(m_saveData.ReadFile("saveg.dat"));
-    EXPECT_EQ(m_readMarks, (CReadMarks{{"main.iet", {0, 5}}}));
+    EXPECT_EQ(m_readMarks, (CReadMarks {{"main.iet", {0, 5}}}));
     EXPECT_EQ(m_variables.GetString("g.kept"), "yes");
     EXPECT_EQ(m_variables.GetString("g.over"), "new");
     EXPECT_EQ(m_variables.GetString("g.added"), "1");
@@ -102,8 +102,8 @@ TEST_F(SaveData, EmptyGlobalRecordEmptiesTheReadMarks)
 TEST_F(SaveData, TruncatedArchiveIsReadWithoutFailing)
 {
     std::string archive = Archive([](CSerializer& out) {
-        out.Write(1, CReadMarks{{"a.iet", {1, 2, 3}}});
-        out.Write(2, std::map<std::string, std::string>{{"g.x", "1"}});
+        out.Write(1, CReadMarks {{"a.iet", {1, 2, 3}}});
+        out.Write(2, std::map<std::string, std::string> {{"g.x", "1"}});
     });
     archive.resize(archive.size() / 2);
     WriteSave("saveg.dat", Header('G', 1000) + archive);
@@ -140,7 +140,7 @@ TEST_F(SaveData, SaveGlobalWritesWhatChangedAndReadsBack)
     EXPECT_FALSE(reader.ReadFile("saveg.dat"));
     EXPECT_FALSE(reader.ReadFile("system.dat"));
     EXPECT_EQ(readMarks, m_readMarks);
-    EXPECT_EQ(variables.CopyAll(), (std::map<std::string, std::string>{{"g.name", "ann"}, {"s.volume", "900"}}));
+    EXPECT_EQ(variables.CopyAll(), (std::map<std::string, std::string> {{"g.name", "ann"}, {"s.volume", "900"}}));
 }
 
 TEST_F(SaveData, NamesWithFoldersCreateThemAndAFailedWriteKeepsTheOldFile)

@@ -18,7 +18,7 @@ TEST(ScriptBlock, ReportFormListsParametersInKeyOrder)
 {
     const CScriptBlock block = Tag(12, "image", {{"file", "bg 01"}, {"alpha", "128"}});
     EXPECT_EQ(block.ToReport("main.iet", "画像が見つかりません"),
-              "main.iet(12): [image alpha=\"128\" file=\"bg 01\"] 画像が見つかりません");
+        "main.iet(12): [image alpha=\"128\" file=\"bg 01\"] 画像が見つかりません");
     EXPECT_EQ(Text(3, "abc").ToReport("a.iet", ""), "a.iet(3): [abc] ");
 }
 
@@ -34,10 +34,10 @@ TEST(ScriptBlock, CommaForm)
         {"label", Label(1, "start"), Charset::ShiftJis, "*,start"},
         {"message", Message(1, "m,x"), Charset::ShiftJis, "`,m\\,x"},
         {"tag with parameters in key order", Tag(1, "image", {{"file", "a,b"}, {"alpha", ""}}), Charset::ShiftJis,
-         "image,alpha,,file,a\\,b"},
+            "image,alpha,,file,a\\,b"},
         {"keys are not escaped", Tag(1, "image", {{"k,ey", "v"}}), Charset::ShiftJis, "image,k,ey,v"},
         {"Shift_JIS text with trail bytes 0x5C", Text(1, "\x95\x5C\x8E\xA6,\x83\x5C"), Charset::ShiftJis,
-         "\\\\,\x95\x5C\x8E\xA6\\,\x83\x5C"},
+            "\\\\,\x95\x5C\x8E\xA6\\,\x83\x5C"},
         {"a byte after a Shift_JIS lead byte is its trail byte", Text(1, "\x81,"), Charset::ShiftJis, "\\\\,\x81,"},
         // Stepped as Shift_JIS, the comma would pair with the last byte of あ.
         {"UTF-8 steps by UTF-8 characters", Text(1, "\xE3\x81\x82,"), Charset::Utf8, "\\\\,\xE3\x81\x82\\,"},
@@ -85,7 +85,7 @@ TEST(ScriptBlock, SerialisedFieldsAndRoundTrip)
 TEST(ScriptBlock, UnknownTypeCodeInSaveDataIsIgnored)
 {
     CSerializer out;
-    out.Write(1, std::int32_t{9});
+    out.Write(1, std::int32_t {9});
     out.Write(3, std::string("wait"));
     const std::vector<std::uint8_t> data = out.GetBytes();
     CSerializer in;

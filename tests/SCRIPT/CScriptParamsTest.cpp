@@ -27,12 +27,12 @@ TEST(ScriptParams, EntriesStayInAscendingByteOrder)
     params["layer"] = "bg";
     params["alpha"] += "28";
     EXPECT_EQ(EntriesOf(params),
-              (Entries{{"Time", "upper"}, {"alpha", "128"}, {"layer", "bg"}, {"time", "20"}, {"\x95\x5C", "sjis"}}));
+        (Entries {{"Time", "upper"}, {"alpha", "128"}, {"layer", "bg"}, {"time", "20"}, {"\x95\x5C", "sjis"}}));
 }
 
 TEST(ScriptParams, FindAndErase)
 {
-    CScriptParams params{{"b", "2"}, {"a", "1"}, {"c", "3"}};
+    CScriptParams params {{"b", "2"}, {"a", "1"}, {"c", "3"}};
     ASSERT_NE(params.find("b"), params.end());
     EXPECT_EQ(params.find("b")->second, "2");
     EXPECT_EQ(params.find("bb"), params.end());
@@ -45,17 +45,17 @@ TEST(ScriptParams, FindAndErase)
     const auto next = params.erase(params.find("b"));
     ASSERT_NE(next, params.end());
     EXPECT_EQ(next->first, "c");
-    EXPECT_EQ(EntriesOf(params), (Entries{{"c", "3"}}));
+    EXPECT_EQ(EntriesOf(params), (Entries {{"c", "3"}}));
     params.clear();
     EXPECT_TRUE(params.empty());
 }
 
 TEST(ScriptParams, LaterInitialEntryOfTheSameNameWins)
 {
-    const CScriptParams params{{"a", "1"}, {"b", "x"}, {"a", "2"}};
-    EXPECT_EQ(EntriesOf(params), (Entries{{"a", "2"}, {"b", "x"}}));
-    EXPECT_EQ(params, (CScriptParams{{"b", "x"}, {"a", "2"}}));
-    EXPECT_NE(params, (CScriptParams{{"a", "2"}}));
+    const CScriptParams params {{"a", "1"}, {"b", "x"}, {"a", "2"}};
+    EXPECT_EQ(EntriesOf(params), (Entries {{"a", "2"}, {"b", "x"}}));
+    EXPECT_EQ(params, (CScriptParams {{"b", "x"}, {"a", "2"}}));
+    EXPECT_NE(params, (CScriptParams {{"a", "2"}}));
 }
 
 }  // namespace

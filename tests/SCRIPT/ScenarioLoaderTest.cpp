@@ -33,22 +33,23 @@ TEST_F(ScenarioLoader, LooseScenarioWithLooseTagSettings)
 {
     m_game.WriteFile("tag.ini", "[chara]\r\n0=name\r\n1=face\r\n");
     m_game.WriteFile("main.iet", "chara taro,smile\r\n*start\r\n");
-    EXPECT_EQ(Load("main.iet"), (std::vector{Tag(1, "chara", {{"face", "smile"}, {"name", "taro"}}), Label(2, "start")}));
+    EXPECT_EQ(
+        Load("main.iet"), (std::vector {Tag(1, "chara", {{"face", "smile"}, {"name", "taro"}}), Label(2, "start")}));
 }
 
 TEST_F(ScenarioLoader, ScenarioAndTagSettingsFromAnArchive)
 {
     WriteArchive("root.pfs", {{"tag.ini", "[se]\n0=file\n"}, {"scenario\\main.iet", "se bell\n"}});
-    EXPECT_EQ(Load("scenario\\main.iet"), (std::vector{Tag(1, "se", {{"file", "bell"}})}));
+    EXPECT_EQ(Load("scenario\\main.iet"), (std::vector {Tag(1, "se", {{"file", "bell"}})}));
 }
 
 TEST_F(ScenarioLoader, TagSettingsAreReadAnewForEveryParse)
 {
     m_game.WriteFile("main.iet", "se bell\n");
     m_game.WriteFile("tag.ini", "[se]\n0=file\n");
-    EXPECT_EQ(Load("main.iet"), (std::vector{Tag(1, "se", {{"file", "bell"}})}));
+    EXPECT_EQ(Load("main.iet"), (std::vector {Tag(1, "se", {{"file", "bell"}})}));
     m_game.WriteFile("tag.ini", "[se]\n0=storage\n");
-    EXPECT_EQ(Load("main.iet"), (std::vector{Tag(1, "se", {{"storage", "bell"}})}));
+    EXPECT_EQ(Load("main.iet"), (std::vector {Tag(1, "se", {{"storage", "bell"}})}));
 }
 
 TEST_F(ScenarioLoader, MissingTagSettingsTurnLineTagsWithItemsIntoMessages)
@@ -65,14 +66,14 @@ TEST_F(ScenarioLoader, ShiftJisTagSettings)
 {
     m_game.WriteFile("tag.ini", "[\x95\x5C\x8E\xA6]\n0=\x96\xBC\x91\x4F\n");
     m_game.WriteFile("main.iet", "[&linetag allow=1 prefix=#]\n#\x95\x5C\x8E\xA6 \x83\x5C\n");
-    EXPECT_EQ(Load("main.iet"), (std::vector{Tag(2, "\x95\x5C\x8E\xA6", {{"\x96\xBC\x91\x4F", "\x83\x5C"}})}));
+    EXPECT_EQ(Load("main.iet"), (std::vector {Tag(2, "\x95\x5C\x8E\xA6", {{"\x96\xBC\x91\x4F", "\x83\x5C"}})}));
 }
 
 TEST_F(ScenarioLoader, MissingScenarioFailsAndLeavesBlocksAlone)
 {
-    std::vector<CScriptBlock> blocks{Text(1, "kept")};
+    std::vector<CScriptBlock> blocks {Text(1, "kept")};
     EXPECT_TRUE(LoadScenario("missing.iet", Charset::ShiftJis, blocks));
-    EXPECT_EQ(blocks, (std::vector{Text(1, "kept")}));
+    EXPECT_EQ(blocks, (std::vector {Text(1, "kept")}));
 }
 
 }  // namespace

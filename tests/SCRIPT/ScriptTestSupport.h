@@ -34,13 +34,22 @@ namespace test {
 using Type = CScriptBlock::Type;
 using Params = CScriptBlock::CParams;
 
-inline CScriptBlock Text(int line, std::string text) { return {Type::Text, line, std::move(text)}; }
-inline CScriptBlock Label(int line, std::string name) { return {Type::Label, line, std::move(name)}; }
+inline CScriptBlock Text(int line, std::string text)
+{
+    return {Type::Text, line, std::move(text)};
+}
+inline CScriptBlock Label(int line, std::string name)
+{
+    return {Type::Label, line, std::move(name)};
+}
 inline CScriptBlock Tag(int line, std::string name, Params params = {})
 {
     return {Type::Tag, line, std::move(name), std::move(params)};
 }
-inline CScriptBlock Message(int line, std::string message) { return {Type::Message, line, std::move(message)}; }
+inline CScriptBlock Message(int line, std::string message)
+{
+    return {Type::Message, line, std::move(message)};
+}
 
 // The scenario parser with its bare-command switch reachable, for cases that
 // show text beginning with an ASCII letter.
@@ -60,7 +69,7 @@ inline std::shared_ptr<const CIni> MakeTagSettings(std::string_view iniText, Cha
 enum class Bare { On, Off };
 
 inline std::vector<CScriptBlock> ParseScenario(std::string_view source, Charset charset = Charset::Utf8,
-                                               std::shared_ptr<const CIni> tagSettings = nullptr, Bare bare = Bare::On)
+    std::shared_ptr<const CIni> tagSettings = nullptr, Bare bare = Bare::On)
 {
     TestParser parser(std::move(tagSettings));
     if (bare == Bare::Off)

@@ -37,7 +37,8 @@ TEST_F(PackToolTest, CreateListAndCatRoundTripInEveryFormat)
 {
     for (const char* format : {"pf0", "pf1", "pf2", "pf3"}) {
         SCOPED_TRACE(format);
-        const auto created = RunPackTool(std::string("create --format=") + format + " -o " + Quoted("game/root.pfs") + " " + Quoted("source"));
+        const auto created = RunPackTool(
+            std::string("create --format=") + format + " -o " + Quoted("game/root.pfs") + " " + Quoted("source"));
         ASSERT_EQ(created.status, 0) << created.output;
         EXPECT_EQ(created.output, "wrote 3 entries to " + (m_game.GetPath() / "game/root.pfs").string() + "\n");
 
@@ -62,8 +63,13 @@ TEST_F(PackToolTest, CreateListAndCatRoundTripInEveryFormat)
 
 TEST_F(PackToolTest, CatFindsArchiveAppendedToTheEngine)
 {
-    m_game.WriteFile("engine", std::string("\x7F" "ELF", 4) + std::string(64, '\0'));
-    const auto created = RunPackTool("create --format=pf3 --append-to=" + Quoted("engine") + " -o " + Quoted("single/navarel") + " " + Quoted("source"));
+    m_game.WriteFile("engine",
+        std::string("\x7F"
+                    "ELF",
+            4) +
+            std::string(64, '\0'));
+    const auto created = RunPackTool("create --format=pf3 --append-to=" + Quoted("engine") + " -o " +
+        Quoted("single/navarel") + " " + Quoted("source"));
     ASSERT_EQ(created.status, 0) << created.output;
     const auto sky = RunPackTool("cat " + Quoted("single") + " 'image\\bg\\sky.png'");
     EXPECT_EQ(sky.status, 0) << sky.output;

@@ -32,18 +32,18 @@ TEST_F(ScriptBlocksTool, PrintsLineTypeAndCommaFormOfEachBlockInShiftJis)
 {
     m_folder.WriteFile("game/tag.ini", "[chara]\r\n0=name\r\n1=face\r\n");
     m_folder.WriteFile("game/main.iet",
-                       "*start\r\n"
-                       "chara taro,smile\r\n"
-                       "\x95\x5C\x8E\xA6,\x83\x5C[wait time=10]\r\n"
-                       "[image file=\"a,b\"]\r\n");
+        "*start\r\n"
+        "chara taro,smile\r\n"
+        "\x95\x5C\x8E\xA6,\x83\x5C[wait time=10]\r\n"
+        "[image file=\"a,b\"]\r\n");
     const CommandResult result = Run({"--game=game", "main.iet"});
     EXPECT_EQ(result.status, 0) << result.errors;
     EXPECT_EQ(result.output,
-              "1\t1\t*,start\n"
-              "2\t2\tchara,face,smile,name,taro\n"
-              "3\t0\t\\\\,\x95\x5C\x8E\xA6\\,\x83\x5C\n"
-              "3\t2\twait,time,10\n"
-              "4\t2\timage,file,a\\,b\n");
+        "1\t1\t*,start\n"
+        "2\t2\tchara,face,smile,name,taro\n"
+        "3\t0\t\\\\,\x95\x5C\x8E\xA6\\,\x83\x5C\n"
+        "3\t2\twait,time,10\n"
+        "4\t2\timage,file,a\\,b\n");
 }
 
 TEST_F(ScriptBlocksTool, ReadsTheCurrentFolderAndItsArchiveInUtf8)

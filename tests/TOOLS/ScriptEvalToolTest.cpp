@@ -45,7 +45,9 @@ TEST_F(ScriptEvalTool, PrintsTheResultOfTheExpressionOverTheGivenStrings)
         {{"''"}, "\n"},
         {{"-2147483648 / -1"}, "-2147483648\n"},
         {{"--charset=utf8", "'\xE3\x81\x82' + 'x'"}, "\xE3\x81\x82x\n"},
-        {{"--charset=sjis", "'\x95\x5C' + 1"}, "\x95\x5C" "1\n"},
+        {{"--charset=sjis", "'\x95\x5C' + 1"},
+            "\x95\x5C"
+            "1\n"},
     };
     for (const auto& [arguments, out] : cases) {
         std::vector<std::string> command = {"eval"};
@@ -76,7 +78,11 @@ TEST_F(ScriptEvalTool, FailedEvaluationExitsWithOneAndPrintsNothing)
 TEST_F(ScriptEvalTool, MalformedCommandLinesExitWithTwoAndUsage)
 {
     const std::vector<std::string> malformed[] = {
-        {"eval"}, {"eval", "novalue", "1"}, {"eval", "--charset=latin1", "1"}, {"frobnicate"}, {},
+        {"eval"},
+        {"eval", "novalue", "1"},
+        {"eval", "--charset=latin1", "1"},
+        {"frobnicate"},
+        {},
     };
     for (const auto& arguments : malformed) {
         const CommandResult result = Run(arguments);

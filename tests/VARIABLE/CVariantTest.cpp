@@ -59,9 +59,21 @@ TEST(Variant, StringReadsAsUnsigned32BitNumberTakenAsSigned)
 TEST(Variant, IsNumericDecidesBetweenAdditionAndConcatenation)
 {
     const std::pair<const char*, bool> cases[] = {
-        {"123", true}, {"-12", true}, {"-", true}, {"0x", true}, {"0xff", true}, {"0XAb", true},
-        {"", false}, {" 5", false}, {"+5", false}, {"5 ", false}, {"0x1G", false}, {"1.5", false},
-        {"--1", false}, {"-0x10", false}, {"abc", false},
+        {"123", true},
+        {"-12", true},
+        {"-", true},
+        {"0x", true},
+        {"0xff", true},
+        {"0XAb", true},
+        {"", false},
+        {" 5", false},
+        {"+5", false},
+        {"5 ", false},
+        {"0x1G", false},
+        {"1.5", false},
+        {"--1", false},
+        {"-0x10", false},
+        {"abc", false},
     };
     for (const auto& [text, numeric] : cases) {
         CVariant value;

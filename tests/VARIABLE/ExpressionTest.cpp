@@ -21,12 +21,9 @@ struct Outcome {
     friend std::ostream& operator<<(std::ostream& out, const Outcome& outcome)
     {
         switch (outcome.kind) {
-        case Kind::Integer:
-            return out << "integer " << outcome.text;
-        case Kind::String:
-            return out << "string '" << outcome.text << "'";
-        case Kind::Error:
-            return out << "error";
+        case Kind::Integer: return out << "integer " << outcome.text;
+        case Kind::String: return out << "string '" << outcome.text << "'";
+        case Kind::Error: return out << "error";
         }
         return out;
     }
@@ -42,7 +39,7 @@ Outcome String(std::string text)
     return {Outcome::Kind::String, std::move(text)};
 }
 
-const Outcome Error{};
+const Outcome Error {};
 
 struct ExpressionCase {
     std::string expression;

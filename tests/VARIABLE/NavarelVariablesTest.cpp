@@ -107,8 +107,13 @@ TEST(NavarelVariables, PrefixSelectsWhichChangedFlagIsRaised)
         bool system;
     };
     const Case cases[] = {
-        {"g.x", true, false}, {"s.x", false, true}, {"t.x", false, false},
-        {"f.x", false, false}, {"g", false, false}, {"gx.y", false, false}, {"s", false, false},
+        {"g.x", true, false},
+        {"s.x", false, true},
+        {"t.x", false, false},
+        {"f.x", false, false},
+        {"g", false, false},
+        {"gx.y", false, false},
+        {"s", false, false},
     };
     for (const auto& [name, global, system] : cases) {
         CNavarelVariables variables;
@@ -190,7 +195,7 @@ TEST(NavarelVariables, SaveAndLoadKeepSlotVariablesAsStringsAndTheScopes)
 TEST(NavarelVariables, LoadingARecordWithoutVariablesKeepsTheStore)
 {
     CSerializer writer;
-    writer.Write(1, std::uint32_t{0});
+    writer.Write(1, std::uint32_t {0});
     const auto bytes = writer.GetBytes();
     CNavarelVariables variables;
     variables.AddQuoteCharacter('\'');
@@ -223,7 +228,7 @@ TEST(NavarelVariables, TruncatedOrForgedRecordsLoadWithoutFault)
 
     // A scope count far beyond the records that follow it.
     CSerializer writer;
-    writer.Write(3, std::uint32_t{0xFFFFFFFF});
+    writer.Write(3, std::uint32_t {0xFFFFFFFF});
     writer.Write(0, saved);
     const auto forged = writer.GetBytes();
     CSerializer reader;
@@ -254,8 +259,8 @@ TEST(NavarelVariables, PrefixMapsWriteAndMergeStrings)
     reader.Attach(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
     loaded.ReadByPrefix(reader, 2);
 
-    EXPECT_EQ(loaded.CopyAll(), (std::map<std::string, std::string>{
-                                    {"g.count", "3"}, {"g.name", "alice"}, {"g.other", "kept"}}));
+    EXPECT_EQ(loaded.CopyAll(),
+        (std::map<std::string, std::string> {{"g.count", "3"}, {"g.name", "alice"}, {"g.other", "kept"}}));
     EXPECT_TRUE(loaded.Find("g.count")->IsString());
 
     loaded.ReadByPrefix(reader, 1);
@@ -270,7 +275,7 @@ TEST(NavarelVariables, CopyAllTakesGlobalVariablesAsStrings)
     variables.SetInt("f.n", -1);
     variables.SetString("t.s", "x");
     variables.PushScope().SetString("local", "hidden");
-    EXPECT_EQ(variables.CopyAll(), (std::map<std::string, std::string>{{"f.n", "-1"}, {"t.s", "x"}}));
+    EXPECT_EQ(variables.CopyAll(), (std::map<std::string, std::string> {{"f.n", "-1"}, {"t.s", "x"}}));
 }
 
 }  // namespace

@@ -9,7 +9,8 @@ namespace navarel::test {
 // screen fit gave, as the engine's input state does.
 class FakePointerInput : public IPointerInput {
 public:
-    CPoint GetCursor() override {
+    CPoint GetCursor() override
+    {
         const float x = (static_cast<float>(client.GetLeft()) - offsetX) * scale;
         const float y = (static_cast<float>(client.GetTop()) - offsetY) * scale;
         return CPoint(static_cast<int>(x + 0.5f), static_cast<int>(y + 0.5f));
@@ -17,7 +18,8 @@ public:
     CPoint GetClientCursor() override { return client; }
     bool IsPressed(int key) override { return key == KEY_LEFT_BUTTON && pressed; }
     bool IsDown(int key) override { return key == KEY_LEFT_BUTTON && down; }
-    void SetScreenMapping(float newScale, float newOffsetX, float newOffsetY) override {
+    void SetScreenMapping(float newScale, float newOffsetX, float newOffsetY) override
+    {
         scale = newScale;
         offsetX = newOffsetX;
         offsetY = newOffsetY;
@@ -26,7 +28,11 @@ public:
     // Moves the cursor (client pixels) and sets the button for one frame.
     void Move(int x, int y) { client = CPoint(x, y); }
     void Press() { pressed = down = true; }
-    void Hold() { pressed = false; down = true; }
+    void Hold()
+    {
+        pressed = false;
+        down = true;
+    }
     void ReleaseButton() { pressed = down = false; }
 
     CPoint client;

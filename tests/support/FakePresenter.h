@@ -7,11 +7,12 @@ namespace navarel::test {
 // A window client area of a fixed size that only counts what it is shown.
 class FakePresenter : public platform::IPresenter {
 public:
-    FakePresenter(int width, int height) : m_width(width), m_height(height) {}
+    FakePresenter(int width, int height) : m_width(width), m_height(height) { }
 
     int GetClientWidth() const override { return m_width; }
     int GetClientHeight() const override { return m_height; }
-    void Present(const std::uint8_t*, int, int x, int y, int width, int height) override {
+    void Present(const std::uint8_t*, int, int x, int y, int width, int height) override
+    {
         ++presented;
         lastX = x;
         lastY = y;

@@ -12,12 +12,13 @@ namespace navarel::test {
 
 CommandResult RunCommand(const std::string& commandLine)
 {
-    static std::atomic<int> counter{0};
+    static std::atomic<int> counter {0};
     const auto base = std::filesystem::temp_directory_path() /
         ("navarel-command-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
     const std::string outputFile = base.string() + ".out";
     const std::string errorFile = base.string() + ".err";
-    const int status = std::system((commandLine + " >" + ShellQuoted(outputFile) + " 2>" + ShellQuoted(errorFile)).c_str());
+    const int status =
+        std::system((commandLine + " >" + ShellQuoted(outputFile) + " 2>" + ShellQuoted(errorFile)).c_str());
 
     CommandResult result;
     result.status = status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;

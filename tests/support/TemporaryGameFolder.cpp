@@ -12,7 +12,7 @@ namespace navarel::test {
 
 TemporaryGameFolder::TemporaryGameFolder() : m_previousDirectory(std::filesystem::current_path())
 {
-    static std::atomic<int> counter{0};
+    static std::atomic<int> counter {0};
     m_path = std::filesystem::temp_directory_path() /
         ("navarel-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
     std::filesystem::remove_all(m_path);

@@ -48,8 +48,8 @@ bool CopyStream(std::istream& in, std::ostream& out)
 
 bool CPackArchiveWriter::ParseFormat(std::string_view text, Format& format)
 {
-    static constexpr std::array<std::pair<std::string_view, Format>, 4> formats = {{
-        {"pf0", Format::Pf0}, {"pf1", Format::Pf1}, {"pf2", Format::Pf2}, {"pf3", Format::Pf3}}};
+    static constexpr std::array<std::pair<std::string_view, Format>, 4> formats = {
+        {{"pf0", Format::Pf0}, {"pf1", Format::Pf1}, {"pf2", Format::Pf2}, {"pf3", Format::Pf3}}};
     for (const auto& [name, value] : formats) {
         if (name == text) {
             format = value;
@@ -107,14 +107,16 @@ std::string CPackArchiveWriter::BuildKeyedIndex(Format format, std::uint64_t dat
     if (format == Format::Pf1) {
         std::map<std::string, std::pair<std::uint32_t, std::uint32_t>> entries;
         for (const auto& [name, source] : m_entries) {
-            entries.emplace(name, std::pair(static_cast<std::uint32_t>(std::min(offset, MaximumOffset)), m_sizes[name]));
+            entries.emplace(
+                name, std::pair(static_cast<std::uint32_t>(std::min(offset, MaximumOffset)), m_sizes[name]));
             offset += m_sizes[name];
         }
         archive.Write(0, entries);
     } else {
         std::map<std::string, CPackFile::CHeader> entries;
         for (const auto& [name, source] : m_entries) {
-            entries.emplace(name, CPackFile::CHeader({}, static_cast<std::uint32_t>(std::min(offset, MaximumOffset)), m_sizes[name]));
+            entries.emplace(name,
+                CPackFile::CHeader({}, static_cast<std::uint32_t>(std::min(offset, MaximumOffset)), m_sizes[name]));
             offset += m_sizes[name];
         }
         archive.Write(0, entries);

@@ -18,11 +18,10 @@ using navarel::CPackFile;
 
 constexpr const char* EngineProgramName = "navarel";
 
-constexpr const char* Usage =
-    "usage:\n"
-    "  navarel-pack create --format=pf0|pf1|pf2|pf3 [--append-to=PROGRAM] -o OUT SOURCE_DIR\n"
-    "  navarel-pack list ARCHIVE\n"
-    "  navarel-pack cat GAMEDIR NAME\n";
+constexpr const char* Usage = "usage:\n"
+                              "  navarel-pack create --format=pf0|pf1|pf2|pf3 [--append-to=PROGRAM] -o OUT SOURCE_DIR\n"
+                              "  navarel-pack list ARCHIVE\n"
+                              "  navarel-pack cat GAMEDIR NAME\n";
 
 int UsageError(const std::string& message)
 {

@@ -1,7 +1,7 @@
 #include "BlocksCommand.h"
 
-#include "ScenarioOptions.h"
 #include "SCRIPT/ScenarioLoader.h"
+#include "ScenarioOptions.h"
 
 #include <ostream>
 #include <string>

@@ -12,8 +12,8 @@ constexpr const char* EngineProgramName = "navarel";
 
 }  // namespace
 
-bool ParseScenarioOptions(const std::vector<std::string_view>& arguments, CScenarioOptions& options,
-                          std::string& message)
+bool ParseScenarioOptions(
+    const std::vector<std::string_view>& arguments, CScenarioOptions& options, std::string& message)
 {
     for (const std::string_view argument : arguments) {
         if (argument.starts_with("--game=")) {

@@ -18,8 +18,8 @@ struct CScenarioOptions {
 };
 
 // True when an option is not understood, with the reason in message.
-bool ParseScenarioOptions(const std::vector<std::string_view>& arguments, CScenarioOptions& options,
-                          std::string& message);
+bool ParseScenarioOptions(
+    const std::vector<std::string_view>& arguments, CScenarioOptions& options, std::string& message);
 
 // Makes the game folder current and chooses its default archive as the
 // engine installed there would, so names resolve to its loose files and

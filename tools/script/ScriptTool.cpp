@@ -20,10 +20,9 @@ constexpr CCommand Commands[] = {
     {"eval", navarel::tools::RunEvalCommand},
 };
 
-constexpr const char* Usage =
-    "usage:\n"
-    "  navarel-script blocks [--game=DIR] [--charset=sjis|utf8] FILE\n"
-    "  navarel-script eval [--charset=sjis|utf8] [NAME=VALUE ...] EXPRESSION\n";
+constexpr const char* Usage = "usage:\n"
+                              "  navarel-script blocks [--game=DIR] [--charset=sjis|utf8] FILE\n"
+                              "  navarel-script eval [--charset=sjis|utf8] [NAME=VALUE ...] EXPRESSION\n";
 
 }  // namespace
 

@@ -18,10 +18,11 @@ CHeadlessPlatform::CHeadlessPlatform(CIntSize desktop, CIntSize frame) : m_deskt
 
 CIntSize CHeadlessPlatform::GetFrameSize(std::uint32_t bits) const
 {
-    return style::HasFrame(bits) ? m_frame : CIntSize{};
+    return style::HasFrame(bits) ? m_frame : CIntSize {};
 }
 
-std::unique_ptr<IPlatformWindow> CHeadlessPlatform::CreateWindow(const CWindowParameters& parameters, std::string& error)
+std::unique_ptr<IPlatformWindow> CHeadlessPlatform::CreateWindow(
+    const CWindowParameters& parameters, std::string& error)
 {
     const CIntSize frame = GetFrameSize(parameters.m_style);
     if (parameters.m_outer.GetWidth() < frame.width || parameters.m_outer.GetHeight() < frame.height) {
@@ -31,8 +32,8 @@ std::unique_ptr<IPlatformWindow> CHeadlessPlatform::CreateWindow(const CWindowPa
     return std::make_unique<CHeadlessWindow>(m_queue, *this, parameters);
 }
 
-void CHeadlessPlatform::ShowMessageBox(IPlatformWindow*, std::string_view text, std::string_view caption,
-    MessageBoxIcon)
+void CHeadlessPlatform::ShowMessageBox(
+    IPlatformWindow*, std::string_view text, std::string_view caption, MessageBoxIcon)
 {
     WriteMessageBoxToConsole(text, caption);
 }

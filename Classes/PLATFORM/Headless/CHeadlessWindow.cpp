@@ -13,8 +13,8 @@ CIntSize ClientSize(const CWindowRect& outer, CIntSize frame)
 
 }  // namespace
 
-CHeadlessWindow::CHeadlessWindow(CMessageQueue& queue, const CHeadlessPlatform& platform,
-    const CWindowParameters& parameters)
+CHeadlessWindow::CHeadlessWindow(
+    CMessageQueue& queue, const CHeadlessPlatform& platform, const CWindowParameters& parameters)
     : CPlatformWindowBase(queue, parameters.m_outer,
           ClientSize(parameters.m_outer, platform.GetFrameSize(parameters.m_style)), parameters.m_style,
           parameters.m_title),
@@ -44,7 +44,7 @@ void CHeadlessWindow::SetFullScreen(bool fullScreen)
         return;
     SetFullScreenFlag(fullScreen);
     const CIntSize desktop = m_platform.GetDesktopSize();
-    const CWindowRect outer = fullScreen ? CWindowRect{0, 0, desktop.width, desktop.height} : m_windowedOuter;
+    const CWindowRect outer = fullScreen ? CWindowRect {0, 0, desktop.width, desktop.height} : m_windowedOuter;
     SetOuter(outer);
     ReportClientSize(fullScreen ? desktop : ClientSizeOf(outer));
 }

@@ -32,7 +32,7 @@ public:
 private:
     int GetClientWidth() const override { return GetClientSize().width; }
     int GetClientHeight() const override { return GetClientSize().height; }
-    void Present(const std::uint8_t*, int, int, int, int, int) override {}
+    void Present(const std::uint8_t*, int, int, int, int, int) override { }
 
     // The client size of the outer rectangle for the current style.
     CIntSize ClientSizeOf(const CWindowRect& outer) const;

@@ -100,7 +100,7 @@ std::string JoinPath(const std::string& folder, std::string_view name)
 
 bool Exists(const std::string& hostPath)
 {
-    struct stat status {};
+    struct stat status { };
     return ::stat(hostPath.c_str(), &status) == 0;
 }
 
@@ -192,7 +192,7 @@ std::FILE* OpenFile(std::string_view gamePath, const char* mode)
     }
     // Folders open for reading here but are no files to the engine: a folder
     // named like an archive must not hide the archive.
-    struct stat status {};
+    struct stat status { };
     if (::fstat(::fileno(file), &status) != 0 || S_ISDIR(status.st_mode)) {
         std::fclose(file);
         return nullptr;
@@ -231,7 +231,7 @@ bool RenameFile(std::string_view source, std::string_view target)
 
 bool IsRegularFile(std::string_view gamePath)
 {
-    struct stat status {};
+    struct stat status { };
     return ::stat(ToHostPath(gamePath).c_str(), &status) == 0 && S_ISREG(status.st_mode);
 }
 

@@ -10,12 +10,9 @@ namespace {
 const char* EncodingName(TextEncoding encoding)
 {
     switch (encoding) {
-    case TextEncoding::ShiftJis:
-        return "CP932";
-    case TextEncoding::EucJp:
-        return "EUC-JP";
-    case TextEncoding::Utf8:
-        return "UTF-8";
+    case TextEncoding::ShiftJis: return "CP932";
+    case TextEncoding::EucJp: return "EUC-JP";
+    case TextEncoding::Utf8: return "UTF-8";
     }
     return "UTF-8";
 }

@@ -15,36 +15,25 @@ namespace {
 std::uint32_t WindowIdOf(const SDL_Event& event)
 {
     switch (event.type) {
-    case SDL_WINDOWEVENT:
-        return event.window.windowID;
+    case SDL_WINDOWEVENT: return event.window.windowID;
     case SDL_KEYDOWN:
-    case SDL_KEYUP:
-        return event.key.windowID;
-    case SDL_TEXTINPUT:
-        return event.text.windowID;
-    case SDL_MOUSEMOTION:
-        return event.motion.windowID;
+    case SDL_KEYUP: return event.key.windowID;
+    case SDL_TEXTINPUT: return event.text.windowID;
+    case SDL_MOUSEMOTION: return event.motion.windowID;
     case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP:
-        return event.button.windowID;
-    case SDL_MOUSEWHEEL:
-        return event.wheel.windowID;
-    default:
-        return 0;
+    case SDL_MOUSEBUTTONUP: return event.button.windowID;
+    case SDL_MOUSEWHEEL: return event.wheel.windowID;
+    default: return 0;
     }
 }
 
 Uint32 MessageBoxFlags(MessageBoxIcon icon)
 {
     switch (icon) {
-    case MessageBoxIcon::None:
-        return 0;
-    case MessageBoxIcon::Error:
-        return SDL_MESSAGEBOX_ERROR;
-    case MessageBoxIcon::Warning:
-        return SDL_MESSAGEBOX_WARNING;
-    case MessageBoxIcon::Information:
-        return SDL_MESSAGEBOX_INFORMATION;
+    case MessageBoxIcon::None: return 0;
+    case MessageBoxIcon::Error: return SDL_MESSAGEBOX_ERROR;
+    case MessageBoxIcon::Warning: return SDL_MESSAGEBOX_WARNING;
+    case MessageBoxIcon::Information: return SDL_MESSAGEBOX_INFORMATION;
     }
     return 0;
 }
@@ -80,7 +69,7 @@ CSdlPlatform::~CSdlPlatform()
 
 CIntSize CSdlPlatform::GetDesktopSize() const
 {
-    SDL_DisplayMode mode{};
+    SDL_DisplayMode mode {};
     if (SDL_GetDesktopDisplayMode(0, &mode) != 0)
         return {};
     return {mode.w, mode.h};
@@ -117,14 +106,14 @@ void CSdlPlatform::GatherEvents()
     }
 }
 
-void CSdlPlatform::ShowMessageBox(IPlatformWindow* owner, std::string_view text, std::string_view caption,
-    MessageBoxIcon icon)
+void CSdlPlatform::ShowMessageBox(
+    IPlatformWindow* owner, std::string_view text, std::string_view caption, MessageBoxIcon icon)
 {
     const std::string message(text);
     const std::string title(caption);
     auto* sdlOwner = dynamic_cast<CSdlWindow*>(owner);
-    if (SDL_ShowSimpleMessageBox(MessageBoxFlags(icon), title.c_str(), message.c_str(),
-            sdlOwner ? sdlOwner->GetSdlWindow() : nullptr) == 0)
+    if (SDL_ShowSimpleMessageBox(
+            MessageBoxFlags(icon), title.c_str(), message.c_str(), sdlOwner ? sdlOwner->GetSdlWindow() : nullptr) == 0)
         return;
     // Without a way to show the box the text still reaches the user.
     WriteMessageBoxToConsole(text, caption);

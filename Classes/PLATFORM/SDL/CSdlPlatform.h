@@ -20,10 +20,13 @@ public:
     std::unique_ptr<IPlatformWindow> CreateWindow(const CWindowParameters& parameters, std::string& error) override;
     bool PeekMessage(CPostedMessage& message) override;
     void DispatchMessage(CPostedMessage& message) override { m_queue.Dispatch(message); }
-    void PostMessage(std::uint32_t windowId, const CWindowMessage& message) override { m_queue.Post(windowId, message); }
+    void PostMessage(std::uint32_t windowId, const CWindowMessage& message) override
+    {
+        m_queue.Post(windowId, message);
+    }
     void PostQuitMessage(int exitCode) override { m_queue.PostQuit(exitCode); }
-    void ShowMessageBox(IPlatformWindow* owner, std::string_view text, std::string_view caption,
-        MessageBoxIcon icon) override;
+    void ShowMessageBox(
+        IPlatformWindow* owner, std::string_view text, std::string_view caption, MessageBoxIcon icon) override;
 
 private:
     // Turns what SDL has delivered into input and messages.

@@ -29,7 +29,7 @@ Uint32 WindowFlags(std::uint32_t bits)
 
 CSdlWindow::CSdlWindow(CMessageQueue& queue, const CWindowParameters& parameters, std::string& error)
     : CPlatformWindowBase(queue, parameters.m_outer,
-          CIntSize{parameters.m_outer.GetWidth(), parameters.m_outer.GetHeight()}, parameters.m_style,
+          CIntSize {parameters.m_outer.GetWidth(), parameters.m_outer.GetHeight()}, parameters.m_style,
           parameters.m_title)
 {
     const CWindowRect& outer = parameters.m_outer;
@@ -87,9 +87,9 @@ void CSdlWindow::SetFullScreen(bool fullScreen)
     SDL_SetWindowFullscreen(m_window, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     SetFullScreenFlag(fullScreen);
     CWindowRect outer = ReadOuterRect();
-    SDL_DisplayMode desktop{};
+    SDL_DisplayMode desktop {};
     if (fullScreen && SDL_GetDesktopDisplayMode(std::max(SDL_GetWindowDisplayIndex(m_window), 0), &desktop) == 0)
-        outer = CWindowRect{0, 0, desktop.w, desktop.h};
+        outer = CWindowRect {0, 0, desktop.w, desktop.h};
     SetOuter(outer);
     ReportClientSize({outer.GetWidth(), outer.GetHeight()});
 }
@@ -122,7 +122,7 @@ void CSdlWindow::WarpCursor(CIntPoint client)
 
 void CSdlWindow::StartTextInput(const CWindowRect& area)
 {
-    SDL_Rect rect{area.left, area.top, area.GetWidth(), area.GetHeight()};
+    SDL_Rect rect {area.left, area.top, area.GetWidth(), area.GetHeight()};
     SDL_SetTextInputRect(&rect);
     SDL_StartTextInput();
     SetTextInputFlag(true);
@@ -147,9 +147,7 @@ void CSdlWindow::AcceptSizing(const CWindowRect& outer)
 void CSdlWindow::HandleEvent(const SDL_Event& event)
 {
     switch (event.type) {
-    case SDL_WINDOWEVENT:
-        HandleWindowEvent(event.window);
-        return;
+    case SDL_WINDOWEVENT: HandleWindowEvent(event.window); return;
     case SDL_KEYDOWN:
     case SDL_KEYUP:
         if (const int key = sdl::VirtualKeyFromSdl(event.key.keysym.sym, event.key.keysym.scancode)) {
@@ -159,9 +157,7 @@ void CSdlWindow::HandleEvent(const SDL_Event& event)
             ProcessInput(input);
         }
         return;
-    case SDL_MOUSEMOTION:
-        ProcessInput(CInputEvent::Move({event.motion.x, event.motion.y}));
-        return;
+    case SDL_MOUSEMOTION: ProcessInput(CInputEvent::Move({event.motion.x, event.motion.y})); return;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
         ProcessInput(CInputEvent::Move({event.button.x, event.button.y}));
@@ -176,29 +172,18 @@ void CSdlWindow::HandleEvent(const SDL_Event& event)
             ProcessInput(CInputEvent::Notches(notches));
         return;
     }
-    case SDL_TEXTINPUT:
-        ProcessInput(CInputEvent::Typed(event.text.text));
-        return;
-    default:
-        return;
+    case SDL_TEXTINPUT: ProcessInput(CInputEvent::Typed(event.text.text)); return;
+    default: return;
     }
 }
 
 void CSdlWindow::HandleWindowEvent(const SDL_WindowEvent& event)
 {
     switch (event.event) {
-    case SDL_WINDOWEVENT_CLOSE:
-        ProcessInput(CInputEvent::Of(InputEventType::Close));
-        return;
-    case SDL_WINDOWEVENT_FOCUS_GAINED:
-        ProcessInput(CInputEvent::Of(InputEventType::FocusGained));
-        return;
-    case SDL_WINDOWEVENT_FOCUS_LOST:
-        ProcessInput(CInputEvent::Of(InputEventType::FocusLost));
-        return;
-    case SDL_WINDOWEVENT_SIZE_CHANGED:
-        HandleResize(event.data1, event.data2);
-        return;
+    case SDL_WINDOWEVENT_CLOSE: ProcessInput(CInputEvent::Of(InputEventType::Close)); return;
+    case SDL_WINDOWEVENT_FOCUS_GAINED: ProcessInput(CInputEvent::Of(InputEventType::FocusGained)); return;
+    case SDL_WINDOWEVENT_FOCUS_LOST: ProcessInput(CInputEvent::Of(InputEventType::FocusLost)); return;
+    case SDL_WINDOWEVENT_SIZE_CHANGED: HandleResize(event.data1, event.data2); return;
     case SDL_WINDOWEVENT_MOVED: {
         // A move that comes with a new size is the user dragging the left or
         // top edge: the size change that follows reports both together.
@@ -208,25 +193,18 @@ void CSdlWindow::HandleWindowEvent(const SDL_WindowEvent& event)
             SetOuter({event.data1, event.data2, event.data1 + outer.GetWidth(), event.data2 + outer.GetHeight()});
         return;
     }
-    case SDL_WINDOWEVENT_MAXIMIZED:
-        ReportSizeKind(SizeKind::Maximised);
-        return;
-    case SDL_WINDOWEVENT_MINIMIZED:
-        ReportSizeKind(SizeKind::Minimised);
-        return;
-    case SDL_WINDOWEVENT_LEAVE:
-        TrackCursorOutside();
-        return;
-    default:
-        return;
+    case SDL_WINDOWEVENT_MAXIMIZED: ReportSizeKind(SizeKind::Maximised); return;
+    case SDL_WINDOWEVENT_MINIMIZED: ReportSizeKind(SizeKind::Minimised); return;
+    case SDL_WINDOWEVENT_LEAVE: TrackCursorOutside(); return;
+    default: return;
     }
 }
 
 void CSdlWindow::HandleResize(int width, int height)
 {
     const CWindowRect actual = ReadOuterRect();
-    const bool userSizing = !IsFullScreen() && style::IsResizable(GetStyle()) &&
-        (SDL_GetWindowFlags(m_window) & SDL_WINDOW_MAXIMIZED) == 0;
+    const bool userSizing =
+        !IsFullScreen() && style::IsResizable(GetStyle()) && (SDL_GetWindowFlags(m_window) & SDL_WINDOW_MAXIMIZED) == 0;
     if (userSizing) {
         // The procedure may correct the rectangle; AcceptSizing follows.
         ReportUserSizing(actual);
@@ -272,7 +250,8 @@ void CSdlWindow::Present(const std::uint8_t* pixels, int pitch, int x, int y, in
         return;
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0)
         return;
-    const std::uint8_t* source = pixels + static_cast<std::ptrdiff_t>(top) * pitch + static_cast<std::ptrdiff_t>(left) * 4;
+    const std::uint8_t* source =
+        pixels + static_cast<std::ptrdiff_t>(top) * pitch + static_cast<std::ptrdiff_t>(left) * 4;
     auto* target = static_cast<std::uint8_t*>(surface->pixels) + static_cast<std::ptrdiff_t>(top) * surface->pitch +
         static_cast<std::ptrdiff_t>(left) * surface->format->BytesPerPixel;
     // The frame's pixels are blue, green, red, unused in memory: XRGB8888.
@@ -280,7 +259,7 @@ void CSdlWindow::Present(const std::uint8_t* pixels, int pitch, int x, int y, in
         target, surface->pitch);
     if (SDL_MUSTLOCK(surface))
         SDL_UnlockSurface(surface);
-    const SDL_Rect rect{left, top, right - left, bottom - top};
+    const SDL_Rect rect {left, top, right - left, bottom - top};
     SDL_UpdateWindowSurfaceRects(m_window, &rect, 1);
 }
 

@@ -106,12 +106,13 @@ constexpr struct {
 
 std::array<std::uint8_t, SDL_NUM_SCANCODES> BuildPositionTable()
 {
-    std::array<std::uint8_t, SDL_NUM_SCANCODES> table{};
+    std::array<std::uint8_t, SDL_NUM_SCANCODES> table {};
     for (const CKeyRow& row : KeysByPosition)
         table[row.m_scancode] = static_cast<std::uint8_t>(row.m_virtualKey);
     for (const CKeyRun& run : KeyRunsByPosition) {
         for (int scancode = run.m_first; scancode <= run.m_last; ++scancode)
-            table[static_cast<std::size_t>(scancode)] = static_cast<std::uint8_t>(run.m_firstVirtualKey + scancode - run.m_first);
+            table[static_cast<std::size_t>(scancode)] =
+                static_cast<std::uint8_t>(run.m_firstVirtualKey + scancode - run.m_first);
     }
     return table;
 }
@@ -144,18 +145,12 @@ int VirtualKeyFromSdl(std::int32_t keycode, int scancode)
 int VirtualKeyFromSdlButton(std::uint8_t button)
 {
     switch (button) {
-    case SDL_BUTTON_LEFT:
-        return vk::LeftButton;
-    case SDL_BUTTON_RIGHT:
-        return vk::RightButton;
-    case SDL_BUTTON_MIDDLE:
-        return vk::MiddleButton;
-    case SDL_BUTTON_X1:
-        return vk::ExtraButton1;
-    case SDL_BUTTON_X2:
-        return vk::ExtraButton2;
-    default:
-        return 0;
+    case SDL_BUTTON_LEFT: return vk::LeftButton;
+    case SDL_BUTTON_RIGHT: return vk::RightButton;
+    case SDL_BUTTON_MIDDLE: return vk::MiddleButton;
+    case SDL_BUTTON_X1: return vk::ExtraButton1;
+    case SDL_BUTTON_X2: return vk::ExtraButton2;
+    default: return 0;
     }
 }
 
