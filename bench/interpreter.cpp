@@ -94,7 +94,7 @@ void BM_UpdateBlocksPerSecond(benchmark::State& state)
         CGameWindow window(*platform);
         CIdleInput device;
         CInput input(device);
-        CNavarel engine(window, input);
+        CNavarel engine(window, input, ReadSystemSettings(CDynamicVariables::GetInstance()));
         if (window.Create(CWindow::Centred, CWindow::Centred, 800, 600, 1, "NavarelBench", "",
                 platform::style::FixedFrame, 1, nullptr)) {
             state.SkipWithError("no headless window");

@@ -74,7 +74,7 @@ public:
         if (m_window->Create(CWindow::Centred, CWindow::Centred, Width, Height, 1, "NavarelBench", "",
                 platform::style::FixedFrame, 1, nullptr))
             return;
-        m_engine = std::make_unique<CNavarel>(*m_window, m_input);
+        m_engine = std::make_unique<CNavarel>(*m_window, m_input, ReadSystemSettings(CDynamicVariables::GetInstance()));
         m_ready = m_engine->GetGraphics() && !m_engine->Boot();
     }
     ~CDemo()

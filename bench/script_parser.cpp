@@ -8,7 +8,7 @@
 // virtual machine with costly page faults that dominates. To time the
 // parser alone, let the allocator keep its memory:
 //   GLIBC_TUNABLES=glibc.malloc.trim_threshold=1000000000:glibc.malloc.mmap_threshold=1000000000
-#include "APPLICATION/CIni.h"
+#include "FILE/CIni.h"
 #include "SCRIPT/CNavarelParser.h"
 
 #include <benchmark/benchmark.h>

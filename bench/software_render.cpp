@@ -4,15 +4,16 @@
 // the middle sprite scaled 150 % and turned 10 degrees (its prepared copy
 // made before timing). The same layers composited with pixman (SRC, OVER,
 // OVER with a solid mask) give the yardstick.
-#include "DISPLAY/CLayer.h"
 #include "DISPLAY/VisualProperties.h"
 #include "FILE/CFile.h"
 #include "GRAPHICS/BlendKernels.h"
 #include "GRAPHICS/CGraphicContext.h"
+#include "GRAPHICS/CLayer.h"
 #include "GRAPHICS/CSurface.h"
 #include "PLATFORM/IPresenter.h"
 
 #include <benchmark/benchmark.h>
+#include <cstdlib>
 #include <pixman.h>
 
 #include <cmath>
@@ -46,7 +47,8 @@ public:
 std::shared_ptr<CSurface> MakeBackground()
 {
     auto surface = std::make_shared<CSurface>();
-    surface->Init(kWidth, kHeight, ISurface::PIXEL_BITS_24, 0);
+    if (surface->Init(kWidth, kHeight, ISurface::PIXEL_BITS_24, 0))
+        std::abort();
     for (int y = 0; y < kHeight; ++y) {
         std::uint8_t* row = surface->GetRow(y);
         for (int x = 0; x < kWidth; ++x) {
@@ -64,7 +66,8 @@ std::shared_ptr<CSurface> MakeBackground()
 std::shared_ptr<CSurface> MakeSprite(int seed)
 {
     auto surface = std::make_shared<CSurface>();
-    surface->Init(kSpriteWidth, kSpriteHeight, ISurface::PIXEL_BITS_32, 0);
+    if (surface->Init(kSpriteWidth, kSpriteHeight, ISurface::PIXEL_BITS_32, 0))
+        std::abort();
     for (int y = 0; y < kSpriteHeight; ++y) {
         std::uint8_t* row = surface->GetRow(y);
         for (int x = 0; x < kSpriteWidth; ++x) {
@@ -85,7 +88,8 @@ std::shared_ptr<CSurface> MakeSprite(int seed)
 std::shared_ptr<CSurface> MakeWindow()
 {
     auto surface = std::make_shared<CSurface>();
-    surface->Init(kWindowWidth, kWindowHeight, ISurface::PIXEL_BITS_32, 0);
+    if (surface->Init(kWindowWidth, kWindowHeight, ISurface::PIXEL_BITS_32, 0))
+        std::abort();
     for (int y = 0; y < kWindowHeight; ++y) {
         std::uint8_t* row = surface->GetRow(y);
         for (int x = 0; x < kWindowWidth; ++x) {

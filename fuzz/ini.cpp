@@ -1,5 +1,5 @@
 // Parses arbitrary bytes as an ini text in each charset and reads it back.
-#include "APPLICATION/CIni.h"
+#include "FILE/CIni.h"
 
 #include <cstddef>
 #include <cstdint>

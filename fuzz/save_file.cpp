@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     navarel::CReadMarks readMarks;
     navarel::CNavarelVariables variables;
-    navarel::CSaveData saveData(readMarks, variables);
-    saveData.ReadRecord(std::vector<std::uint8_t>(data, data + size));
+    navarel::CSaveData saveData({}, readMarks, variables);
+    (void)saveData.ReadRecord(std::vector<std::uint8_t>(data, data + size));
     return 0;
 }

@@ -2,7 +2,7 @@
 // by tag settings so the preprocessor paths run too, and checks what every
 // block must satisfy: a line inside the data, and a save record that reads
 // back to the same block.
-#include "APPLICATION/CIni.h"
+#include "FILE/CIni.h"
 #include "SCRIPT/CNavarelParser.h"
 
 #include <algorithm>

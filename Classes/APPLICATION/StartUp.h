@@ -24,7 +24,7 @@ std::string ChooseGameFolder(
 // Publishes "ApplicationPath" (the running program) and "GameDataPath" (the
 // game folder) and makes the game folder current. True on failure, with the
 // message in error.
-bool EnterGameFolder(const std::optional<std::string>& requested, CDynamicVariables& variables, std::string& error);
+[[nodiscard]] bool EnterGameFolder(const std::optional<std::string>& requested, CDynamicVariables& variables, std::string& error);
 
 // Chooses the archive every lookup consults first and makes it the default
 // archive: in the game folder, the program's base name with ".pfs", then
@@ -51,6 +51,6 @@ std::string GetSaveFolderPath(const std::string& gameFolder, const std::string& 
 // Resolves the save folder from the ini.* values, creates every missing
 // folder of it and publishes it as "SaveDataPath". True when the folder
 // could not be created; start-up goes on, and saving fails later.
-bool PrepareSaveFolder(CDynamicVariables& variables);
+[[nodiscard]] bool PrepareSaveFolder(CDynamicVariables& variables);
 
 }  // namespace navarel

@@ -1,7 +1,8 @@
 #include "APPLICATION/SystemIni.h"
 
 #include "APPLICATION/CDynamicVariables.h"
-#include "APPLICATION/CIni.h"
+#include "APPLICATION/CommandLine.h"
+#include "FILE/CIni.h"
 #include "FILE/CPackFile.h"
 
 #include <array>
@@ -102,6 +103,35 @@ void ApplySystemIni(const CIni& ini, CDynamicVariables& variables)
             break;
         }
     }
+}
+
+CSystemSettings ReadSystemSettings(const CDynamicVariables& variables)
+{
+    CSystemSettings settings;
+    settings.width = variables.GetInt("ini.Width");
+    settings.height = variables.GetInt("ini.Height");
+    settings.sideCut = variables.GetBool("ini.SideCut");
+    settings.sidePicture = variables.GetString("ini.SidePicture");
+    settings.surfaceCacheSize = variables.GetInt("ini.SurfaceCacheSize");
+    settings.boot = variables.GetString("ini.Boot");
+    settings.charset = variables.GetString("ini.Charset");
+    settings.debugMode = variables.GetInt("ini.DebugMode");
+    settings.debugLevel = variables.GetInt("ini.DebugLevel");
+    settings.debugServer = variables.GetInt("ini.DebugServer");
+    settings.screenSaver = variables.GetBool("ini.ScreenSaver");
+    settings.screenSaverTitle = variables.GetString("ini.ScreenSaverTitle");
+    settings.savePath = variables.GetString("ini.SavePath");
+    settings.savePathCsidl = variables.GetInt("ini.SavePathCSIDL");
+    settings.frameless = variables.GetBool("ini.Frameless");
+    settings.resizable = variables.GetBool("ini.Resizable");
+    settings.fixedAspectRatio = variables.GetBool("ini.FixedAspectRatio");
+    settings.forceSoftwareRender = variables.GetBool("ini.ForceSoftwareRender");
+    if (const auto* arguments = variables.GetAny<CArgumentMap>("ApplicationArguments"))
+        settings.forceSoftwareRender = settings.forceSoftwareRender || arguments->contains("fsr");
+    settings.gameFolder = variables.GetString("GameDataPath");
+    settings.saveFolder = variables.GetString("SaveDataPath");
+    settings.openGles2Capable = variables.GetBool("OpenGLES2Capable");
+    return settings;
 }
 
 std::uint16_t GetDebugServerPort(std::int32_t value)

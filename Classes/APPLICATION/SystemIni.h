@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace navarel {
@@ -25,6 +26,38 @@ struct CSystemIniKey {
     const char* m_text;
 };
 
+// The start-up settings as plain values: every key of system.ini, and what
+// start-up derived from the command line and the folders. The program reads
+// them once from the registry and hands each object the part it needs.
+struct CSystemSettings {
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    bool sideCut = false;
+    std::string sidePicture;
+    std::int32_t surfaceCacheSize = 0;
+    std::string boot;
+    std::string charset;
+    std::int32_t debugMode = 0;
+    std::int32_t debugLevel = 0;
+    std::int32_t debugServer = 0;
+    bool screenSaver = false;
+    std::string screenSaverTitle;
+    std::string savePath;
+    std::int32_t savePathCsidl = 0;
+    bool frameless = false;
+    bool resizable = false;
+    bool fixedAspectRatio = false;
+    // system.ini's key, or the argument "fsr".
+    bool forceSoftwareRender = false;
+    // "GameDataPath" and "SaveDataPath".
+    std::string gameFolder;
+    std::string saveFolder;
+    bool openGles2Capable = false;
+};
+
+// The one place that reads the settings back from the registry by name.
+CSystemSettings ReadSystemSettings(const CDynamicVariables& variables);
+
 // Every key system.ini may hold, in the order the defaults are set.
 std::span<const CSystemIniKey> GetSystemIniKeys();
 
@@ -32,7 +65,7 @@ std::span<const CSystemIniKey> GetSystemIniKeys();
 // "WINDOWS" of "system.ini" (a loose file in the game folder first, then the
 // default archive). True when the file could not be read; the defaults then
 // stay, and start-up goes on.
-bool LoadSystemIni(CDynamicVariables& variables);
+[[nodiscard]] bool LoadSystemIni(CDynamicVariables& variables);
 
 // Overlays the keys found in an already parsed system.ini on the values in
 // variables: an absent key, or an empty value of a number key, keeps the

@@ -1,8 +1,8 @@
 #include "DISPLAY/CNavarelLayer.h"
 
+#include "DISPLAY/ISurfaceUses.h"
 #include "DISPLAY/ITweenControl.h"
 #include "DISPLAY/VisualProperties.h"
-#include "GRAPHICS/CSurfaceManager.h"
 
 #include <algorithm>
 #include <utility>
@@ -15,7 +15,7 @@ CNavarelLayer::CNavarelLayer(std::shared_ptr<IDisplayObject> object, Staging sta
 }
 
 CNavarelLayer::CNavarelLayer(
-    std::shared_ptr<ILayer> layer, std::shared_ptr<CSurfaceManager> surfaces, std::shared_ptr<IRenderHook> renderHook)
+    std::shared_ptr<ILayer> layer, std::shared_ptr<ISurfaceUses> surfaces, std::shared_ptr<IRenderHook> renderHook)
     : CProgressiveLayerSet(std::move(layer)), m_surfaces(std::move(surfaces)), m_renderHook(std::move(renderHook))
 {
 }
@@ -79,18 +79,18 @@ bool CNavarelLayer::IsBusy() const
     return CProgressiveLayerSet::IsBusy();
 }
 
-int CNavarelLayer::FindLayer(std::string_view path, std::shared_ptr<CNavarelLayer>& out) const
+bool CNavarelLayer::FindLayer(std::string_view path, std::shared_ptr<CNavarelLayer>& out) const
 {
     std::shared_ptr<CProgressiveDisplayObjectSet> child;
-    if (FindChild(path, child) != 0) {
-        return 1;
+    if (FindChild(path, child)) {
+        return true;
     }
     auto node = std::dynamic_pointer_cast<CNavarelLayer>(child);
     if (node == nullptr) {
-        return 1;
+        return true;
     }
     out = std::move(node);
-    return 0;
+    return false;
 }
 
 void CNavarelLayer::CollectLayers(std::string_view path, CLayerMap& out, const std::string& prefix) const

@@ -11,7 +11,7 @@
 
 namespace navarel {
 
-class CSurfaceManager;
+class ISurfaceUses;
 
 // The node of the script's layer tree, reached by dotted layer ids. Besides
 // the staged tree node it can be
@@ -46,7 +46,7 @@ public:
     // A leaf showing an image layer. The node takes over one use of each
     // surface and mask the layer shows, which it releases to the cache (when
     // one is given) at its destruction.
-    CNavarelLayer(std::shared_ptr<ILayer> layer, std::shared_ptr<CSurfaceManager> surfaces,
+    CNavarelLayer(std::shared_ptr<ILayer> layer, std::shared_ptr<ISurfaceUses> surfaces,
         std::shared_ptr<IRenderHook> renderHook = nullptr);
     // Stops the attached tweens and releases the surfaces to the cache.
     ~CNavarelLayer() override;
@@ -62,9 +62,9 @@ public:
     // holder is hidden; yes while an attached tween runs; for a group, when
     // one of its back children is busy.
     bool IsBusy() const override;
-    // 0 and the node of a dotted path in the back state; 1 when there is
-    // none or it is not a layer node.
-    virtual int FindLayer(std::string_view path, std::shared_ptr<CNavarelLayer>& out) const;
+    // The node of a dotted path in the back state; true when there is none
+    // or it is not a layer node.
+    [[nodiscard]] virtual bool FindLayer(std::string_view path, std::shared_ptr<CNavarelLayer>& out) const;
     // The node of the path and, when it is a group, every node below it,
     // under their full dotted names; an empty path collects everything below
     // this node under prefix + name.
@@ -91,7 +91,7 @@ protected:
 private:
     void ReleaseSurfaces();
 
-    std::shared_ptr<CSurfaceManager> m_surfaces;
+    std::shared_ptr<ISurfaceUses> m_surfaces;
     std::shared_ptr<IRenderHook> m_renderHook;
     bool m_immediate = false;
     std::set<int> m_tweens;

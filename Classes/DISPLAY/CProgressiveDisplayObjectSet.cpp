@@ -187,7 +187,7 @@ void CProgressiveDisplayObjectSet::RenderBack(const CMatrix2D& parent, float par
     m_backWalk = false;
 }
 
-int CProgressiveDisplayObjectSet::FindChild(
+bool CProgressiveDisplayObjectSet::FindChild(
     std::string_view path, std::shared_ptr<CProgressiveDisplayObjectSet>& out) const
 {
     std::string_view head;
@@ -197,14 +197,14 @@ int CProgressiveDisplayObjectSet::FindChild(
     const ChildMap& children = GetBackChildren();
     const auto found = children.find(head);
     if (found == children.end()) {
-        return 1;
+        return true;
     }
     if (!hasRest) {
         out = found->second;
-        return 0;
+        return false;
     }
     if (found->second->GetKind() != KIND_GROUP) {
-        return 1;
+        return true;
     }
     return found->second->FindChild(rest, out);
 }
@@ -212,7 +212,7 @@ int CProgressiveDisplayObjectSet::FindChild(
 CProgressiveDisplayObjectSet* CProgressiveDisplayObjectSet::GetChild(std::string_view path) const
 {
     std::shared_ptr<CProgressiveDisplayObjectSet> child;
-    return FindChild(path, child) == 0 ? child.get() : nullptr;
+    return FindChild(path, child) ? nullptr : child.get();
 }
 
 IDisplayObject* CProgressiveDisplayObjectSet::PrepareBack()
@@ -286,8 +286,10 @@ void CProgressiveDisplayObjectSet::UpdateChildren(const CMatrix2D& world, float 
     // the tree, so the walk holds its own references to the children.
     const bool back = m_backWalk;
     const ChildMap& children = m_children[back ? m_backChildren : m_frontChildren];
-    std::vector<std::shared_ptr<CProgressiveDisplayObjectSet>> walk;
-    walk.reserve(children.size());
+    std::vector<std::shared_ptr<CProgressiveDisplayObjectSet>> nestedWalk;
+    const bool nested = m_walking;
+    auto& walk = nested ? nestedWalk : m_walkList;
+    m_walking = true;
     for (const auto& [name, child] : children) {
         walk.push_back(child);
     }
@@ -298,6 +300,9 @@ void CProgressiveDisplayObjectSet::UpdateChildren(const CMatrix2D& world, float 
             child->Update(world, alpha);
         }
     }
+    // The children are let go now; only the list's capacity stays.
+    walk.clear();
+    m_walking = nested;
 }
 
 void CProgressiveDisplayObjectSet::RenderChildren(const CMatrix2D& world, float alpha)

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace navarel {
 
@@ -99,8 +100,8 @@ public:
     virtual void RenderBack(const CMatrix2D& parent, float parentAlpha);
     virtual int GetKind() const { return m_kind; }
     // Dotted paths ("a.b" is the child b of the child a) in the back state.
-    // FindChild answers 0 and the child when found, 1 otherwise.
-    virtual int FindChild(std::string_view path, std::shared_ptr<CProgressiveDisplayObjectSet>& out) const;
+    // FindChild answers the child when found; true when there is none.
+    [[nodiscard]] virtual bool FindChild(std::string_view path, std::shared_ptr<CProgressiveDisplayObjectSet>& out) const;
     virtual CProgressiveDisplayObjectSet* GetChild(std::string_view path) const;
     virtual const ChildMap& GetFrontChildren() const { return m_children[m_frontChildren]; }
     virtual const ChildMap& GetBackChildren() const { return m_children[m_backChildren]; }
@@ -139,6 +140,11 @@ protected:
     int m_frontChildren = 0;
     int m_backChildren = 0;
     bool m_backWalk = false;
+    // The references the update walk holds to the children, kept between
+    // frames so a frame's walk allocates nothing; a walk that starts while
+    // one runs on this node takes a list of its own.
+    std::vector<std::shared_ptr<CProgressiveDisplayObjectSet>> m_walkList;
+    bool m_walking = false;
 };
 
 // Collects what a dotted path reaches in the back state: the node itself and,

@@ -1,8 +1,11 @@
 #include "ENGINE/CNavarel.h"
 
-#include "APPLICATION/CDynamicVariables.h"
 #include "APPLICATION/CGameWindow.h"
 #include "APPLICATION/CNavarelKeyConfig.h"
+#include "ENGINE/CDebugTags.h"
+#include "ENGINE/CFileTags.h"
+#include "ENGINE/CLayerTags.h"
+#include "ENGINE/CWindowTags.h"
 #include "FILE/CPackFile.h"
 #include "GRAPHICS/CGraphicContext.h"
 #include "GRAPHICS/CInputPointer.h"
@@ -20,36 +23,63 @@ namespace {
 constexpr std::string_view DefaultMacroFile = "macro.iet";
 constexpr std::string_view ScriptExtension = ".iet";
 
+// The identity of this engine as scripts read it from "s." variables.
+constexpr std::int32_t EngineVersion = 1523;
+constexpr std::int32_t MinimumSupportedVersion = 1103;
+constexpr std::int32_t SaveDataVersion = 1000;
+constexpr std::string_view Copyright = "Navarel scenario engine. Copyright the Navarel developers.";
+// Scripts compare this text; it stays the date the compatible engine
+// version reports, not the date of this build.
+constexpr std::string_view BuildDate = "Sun Sep 23 00:43:11 2012";
+
+CGraphicContext::CSettings MakeGraphicSettings(const CSystemSettings& settings)
+{
+    CGraphicContext::CSettings graphics;
+    graphics.width = settings.width;
+    graphics.height = settings.height;
+    graphics.sideCut = settings.sideCut;
+    graphics.sidePicture = settings.sidePicture;
+    graphics.surfaceCacheSize = settings.surfaceCacheSize;
+    graphics.forceSoftwareRender = settings.forceSoftwareRender;
+    return graphics;
+}
+
+Charset ToCharset(std::string name)
+{
+    std::transform(
+        name.begin(), name.end(), name.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return name == "utf-8" ? Charset::Utf8 : Charset::ShiftJis;
+}
+
 }  // namespace
 
-CNavarel::CNavarel(CGameWindow& window, CInput& input)
-    : m_window(window), m_input(input), m_pointer(std::make_unique<CInputPointer>(input)),
+CNavarel::CNavarel(CGameWindow& window, CInput& input, const CSystemSettings& settings)
+    : m_window(window), m_input(input), m_settings(settings), m_pointer(std::make_unique<CInputPointer>(input)),
       m_keyConfig(std::make_unique<CNavarelKeyConfig>(input)), m_variables(std::make_unique<CNavarelVariables>()),
-      m_saveData(std::make_unique<CSaveData>(m_readMarks, *m_variables))
+      m_saveData(std::make_unique<CSaveData>(settings.saveFolder, m_readMarks, *m_variables))
 {
     m_variables->AddQuoteCharacter('\'');
     if (platform::IPlatformWindow* handle = window.GetHandle()) {
-        m_graphics =
-            CGraphicContext::Create(CGraphicContext::CSettings::FromDynamicVariables(CDynamicVariables::GetInstance()),
-                handle->GetPresenter(), std::make_shared<CNavarelPackFileFactory>(), m_pointer.get());
+        m_graphics = CGraphicContext::Create(MakeGraphicSettings(settings), handle->GetPresenter(),
+            std::make_shared<CNavarelPackFileFactory>(), m_pointer.get());
     }
+    m_layerTags = std::make_unique<CLayerTags>(*this, m_graphics.get(), *m_saveData);
+    m_windowTags = std::make_unique<CWindowTags>(*this, window, input, *m_keyConfig);
+    m_fileTags = std::make_unique<CFileTags>(*this);
+    m_debugTags = std::make_unique<CDebugTags>(*this);
     RegisterTags();
 }
 
 CNavarel::~CNavarel() = default;
 
-void CNavarel::Register(std::string name, bool (CNavarel::*handler)(CScriptBlock&, Restoring))
+void CNavarel::Register(std::string name, bool (CNavarel::*handler)(const CScriptBlock&, Restoring))
 {
-    m_tagTable.insert_or_assign(std::move(name),
-        [this, handler](CScriptBlock& block, Restoring restoring) { return (this->*handler)(block, restoring); });
+    m_tagTable.Register(std::move(name), *this, handler);
 }
 
 void CNavarel::RegisterTags()
 {
-    // Interpreter core and debugging.
-    Register("debug", &CNavarel::TagDebug);
-    Register("debugprint", &CNavarel::TagDebugPrint);
-    Register("debugreload", &CNavarel::TagDebugReload);
+    // Interpreter core.
     Register("reset", &CNavarel::TagReset);
     Register("lua", &CNavarel::TagLua);
 
@@ -71,34 +101,15 @@ void CNavarel::RegisterTags()
     Register("macroadd", &CNavarel::TagMacroAdd);
     Register("macrodel", &CNavarel::TagMacroDel);
 
-    // Window and input.
-    Register("caption", &CNavarel::TagCaption);
-    Register("statusbar", &CNavarel::TagIgnored);
-    Register("direction", &CNavarel::TagIgnored);
-    Register("vibrate", &CNavarel::TagIgnored);
-    Register("openbrowser", &CNavarel::TagOpenBrowser);
-    Register("mouse", &CNavarel::TagMouse);
-    Register("keyconfig", &CNavarel::TagKeyConfig);
-
-    // Files.
-    Register("file", &CNavarel::TagFile);
-
-    // Layers.
-    Register("lyc", &CNavarel::TagLayerCreate);
-    Register("lyprop", &CNavarel::TagLayerProperty);
-    Register("lydel", &CNavarel::TagLayerDelete);
-    Register("lydrag", &CNavarel::TagLayerDrag);
-    Register("lyedit", &CNavarel::TagLayerEdit);
-    Register("flip", &CNavarel::TagFlip);
+    m_layerTags->RegisterTags(m_tagTable);
+    m_windowTags->RegisterTags(m_tagTable);
+    m_fileTags->RegisterTags(m_tagTable);
+    m_debugTags->RegisterTags(m_tagTable);
 }
 
 bool CNavarel::Boot()
 {
-    const CDynamicVariables& configuration = CDynamicVariables::GetInstance();
-    std::string charsetName = configuration.GetString("ini.Charset");
-    std::transform(charsetName.begin(), charsetName.end(), charsetName.begin(),
-        [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    m_charset = charsetName == "utf-8" ? Charset::Utf8 : Charset::ShiftJis;
+    m_charset = ToCharset(m_settings.charset);
     m_variables->SetCharset(m_charset);
     // The graphics context takes the charset here once it exists.
 
@@ -112,12 +123,12 @@ bool CNavarel::Boot()
     m_variables->Erase({});
     m_macroFiles.assign(1, std::string(DefaultMacroFile));
 
-    m_caret = CCaret(configuration.GetString("ini.Boot"), 0);
+    m_caret = CCaret(m_settings.boot, 0);
     m_callStack.clear();
     m_deferredEventActions.clear();
 
-    m_debugMode = configuration.GetInt("ini.DebugMode");
-    m_debugLevel = configuration.GetInt("ini.DebugLevel");
+    m_debugMode = m_settings.debugMode;
+    m_debugLevel = m_settings.debugLevel;
 
     m_eventBlocks.fill(CScriptBlock());
 
@@ -135,15 +146,14 @@ bool CNavarel::Boot()
 
 void CNavarel::SetBootSystemVariables()
 {
-    const CDynamicVariables& configuration = CDynamicVariables::GetInstance();
-    m_variables->SetInt("s.engineversion", 1523);
-    m_variables->SetInt("s.minimumsupportversion", 1103);
-    m_variables->SetInt("s.savedataversion", 1000);
-    m_variables->SetString("s.datapath", configuration.GetString("GameDataPath"));
-    m_variables->SetString("s.savepath", configuration.GetString("SaveDataPath"));
-    m_variables->SetInt("s.opengles2capable", configuration.GetBool("OpenGLES2Capable") ? 1 : 0);
-    m_variables->SetString("s.copyright", "Navarel scenario engine. Copyright the Navarel developers.");
-    m_variables->SetString("s.builddate", "Sun Sep 23 00:43:11 2012");
+    m_variables->SetInt("s.engineversion", EngineVersion);
+    m_variables->SetInt("s.minimumsupportversion", MinimumSupportedVersion);
+    m_variables->SetInt("s.savedataversion", SaveDataVersion);
+    m_variables->SetString("s.datapath", m_settings.gameFolder);
+    m_variables->SetString("s.savepath", m_settings.saveFolder);
+    m_variables->SetInt("s.opengles2capable", m_settings.openGles2Capable ? 1 : 0);
+    m_variables->SetString("s.copyright", std::string(Copyright));
+    m_variables->SetString("s.builddate", std::string(BuildDate));
     m_variables->SetInt("s.status.automode", 0);
     m_variables->SetInt("s.status.commandskip", 0);
     m_variables->SetInt("s.status.controlskip", 0);
@@ -151,8 +161,9 @@ void CNavarel::SetBootSystemVariables()
 
 void CNavarel::ReadPersistentFiles()
 {
-    m_saveData->ReadFile(CSaveData::GlobalFileName);
-    m_saveData->ReadFile(CSaveData::SystemFileName);
+    // A missing or unreadable file starts the game without its records.
+    (void)m_saveData->ReadFile(CSaveData::GlobalFileName);
+    (void)m_saveData->ReadFile(CSaveData::SystemFileName);
     for (auto& [name, script] : m_scripts)
         SyncReadFlags(name, script);
 }

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "APPLICATION/SystemIni.h"
+#include "ENGINE/CTagTable.h"
+#include "ENGINE/TagHandler.h"
 #include "FILE/CSerializer.h"
 #include "FILE/Charset.h"
 #include "SAVE/CSaveData.h"
 #include "SCRIPT/CScriptBlock.h"
+#include "StringHash.h"
 
 #include <array>
 #include <cstdarg>
@@ -21,21 +25,29 @@
 
 namespace navarel {
 
+class CDebugTags;
+class CFileTags;
 class CGameWindow;
 class CGraphicContext;
 class CInput;
 class CInputPointer;
+class CLayerTags;
 class CNavarelKeyConfig;
 class CNavarelVariables;
+class CWindowTags;
 
-// The engine object: it owns the loaded scripts, the script position with
-// its call stack and wait state, the variables, the key configuration and
-// the persistent records, and runs the scenario one frame at a time.
+// The engine object: the interpreter core. It owns the loaded scripts, the
+// script position with its call stack and wait state, the variables, the key
+// configuration and the persistent records, runs the scenario one frame at a
+// time and keeps the levelled log. Everything else a scenario acts on is a
+// topic object the engine owns (layers, window, files, debugging, ...): the
+// topic keeps its own state and registers its tag handlers into the engine's
+// tag table.
 //
-// The application constructs it once with the game window and the input
-// state, calls Boot to start the game, Update
-// once per frame before drawing, and destroys it at exit. Scenario problems
-// are reported through the levelled log, never by failing.
+// The application constructs it once with the game window, the input state
+// and the start-up settings, calls Boot to start the game, Update once per
+// frame before drawing, and destroys it at exit. Scenario problems are
+// reported through the levelled log, never by failing.
 class CNavarel {
 public:
     // The script position's wait state. The values are those saved in
@@ -54,16 +66,11 @@ public:
         Frozen = 11,
         Ended = 12,
     };
-    // Whether a block is executed again by the save loader, which replays
-    // recorded blocks; handlers then record nothing and the trace is off.
-    enum class Restoring { No, Yes };
+    using Restoring = navarel::Restoring;
     // Whether a mode may be switched on although the scenario disallowed it.
     enum class ModeSwitch { IfAllowed, Forced };
 
-    // A tag handler receives the engine's own copy of the block, with its
-    // parameters already evaluated, and answers whether stepping stops for
-    // this frame.
-    using TagHandler = std::function<bool(CScriptBlock& block, Restoring restoring)>;
+    using TagHandler = navarel::TagHandler;
 
     // Log levels: errors, warnings and the execution trace. A line is
     // written when the debug mode is on and its level is at most the debug
@@ -103,9 +110,10 @@ public:
         WaitState m_previousState = WaitState::Running;
     };
 
-    // Both outlive the engine. The graphics context is made for the
-    // window's client area when the window is open; see GetGraphics.
-    CNavarel(CGameWindow& window, CInput& input);
+    // The window and the input outlive the engine. The graphics context is
+    // made for the window's client area when the window is open; see
+    // GetGraphics.
+    CNavarel(CGameWindow& window, CInput& input, const CSystemSettings& settings);
     CNavarel(const CNavarel&) = delete;
     CNavarel& operator=(const CNavarel&) = delete;
     ~CNavarel();
@@ -128,13 +136,14 @@ public:
     CNavarelVariables& GetVariables() { return *m_variables; }
     CNavarelKeyConfig& GetKeyConfig() { return *m_keyConfig; }
     const CSaveData& GetSaveData() const { return *m_saveData; }
+    CSaveData& GetSaveData() { return *m_saveData; }
     // Null when no drawing back end could be set up for the window (or the
     // window was not open when the engine was made).
     CGraphicContext* GetGraphics() { return m_graphics.get(); }
 
     // Starts (or restarts) the game: configuration, persistent records,
     // then the boot script. True when the boot script cannot be loaded.
-    bool Boot();
+    [[nodiscard]] bool Boot();
     // One frame at frame time now (milliseconds): the per-frame services,
     // the mode keys, then script blocks until a handler or a wait ends the
     // frame. Returns the last step's result.
@@ -146,11 +155,11 @@ public:
     // Loads a script into the script table unless it is there; name becomes
     // the name it is kept under (".iet" added when only that exists). True
     // when neither name can be read.
-    bool LoadScript(std::string& name);
+    [[nodiscard]] bool LoadScript(std::string& name);
     // Executes one block (the engine's own copy): trace, "$" evaluation,
     // then the tag handler, a macro call or nothing. True ends stepping for
     // this frame.
-    bool ExecuteBlock(CScriptBlock block, Restoring restoring);
+    bool ExecuteBlock(const CScriptBlock& block, Restoring restoring);
     // Moves the position to a label (empty: the file's start) of a file
     // (empty: the current one); every wait and pending block is dropped.
     // True on failure, the position then unchanged.
@@ -184,21 +193,25 @@ public:
     // charset; engine messages are given in UTF-8 and converted). The line
     // is indented by two blanks per call-stack entry.
     [[gnu::format(printf, 3, 4)]] void Log(int level, const char* format, ...);
+    // A log line about a block of the current file: "file(line): " and the
+    // formatted text.
+    [[gnu::format(printf, 4, 5)]] void LogAt(int level, const CScriptBlock& block, const char* format, ...);
+    // The "debug" tag's switch of the log.
+    void SetDebug(std::int32_t mode, std::int32_t level)
+    {
+        m_debugMode = mode;
+        m_debugLevel = level;
+    }
 
 private:
-    struct CStringHash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view> {}(text); }
-    };
     // One loaded scenario: its blocks, its labels, and its read marks as
     // one flag per block, so stepping tests a block without searching the
     // read-mark set.
     struct CLoadedScript {
         std::vector<CScriptBlock> m_blocks;
-        std::unordered_map<std::string, std::int32_t, CStringHash, std::equal_to<>> m_labels;
+        CStringMap<std::int32_t> m_labels;
         std::vector<bool> m_read;
     };
-    using CTagTable = std::unordered_map<std::string, TagHandler, CStringHash, std::equal_to<>>;
 
     // The event blocks run when a mode switches or the screen turns, in the
     // order saved in slots.
@@ -228,7 +241,7 @@ private:
 
     // Construction (CNavarel.cpp).
     void RegisterTags();
-    void Register(std::string name, bool (CNavarel::*handler)(CScriptBlock&, Restoring));
+    void Register(std::string name, bool (CNavarel::*handler)(const CScriptBlock&, Restoring));
     void SetBootSystemVariables();
     // Reads "saveg.dat" and "system.dat"; the read flags of the loaded
     // scripts then follow the read marks read.
@@ -237,7 +250,11 @@ private:
     CLoadedScript* FindScript(std::string_view name);
 
     // Block execution (CNavarel_Execute.cpp).
+    // Whether executing the block changes it: "$" values to evaluate, the
+    // "print" tag turned into text, or the trace, which shows evaluations.
+    bool NeedsPreparation(const CScriptBlock& block, Restoring restoring) const;
     void PrepareBlock(CScriptBlock& block, Restoring restoring);
+    bool Dispatch(const CScriptBlock& block, Restoring restoring);
     void EvaluateParameter(std::string& value);
     bool CallMacro(const CScriptBlock& block);
 
@@ -250,6 +267,10 @@ private:
     void Resume();
     void RemoveGlyph();
     bool RunEventBlock(EventBlock which);
+    // Switches a skip mode, keeps its status variable in step and runs its
+    // in or out event block. True when nothing switched or no block ran.
+    bool SwitchSkipMode(
+        bool& mode, bool on, ModeSwitch how, std::string_view statusVariable, EventBlock in, EventBlock out);
     // The current file's script, looked up again only when the position
     // changes file.
     void RefreshCurrentScript();
@@ -258,50 +279,26 @@ private:
 
     // Control flow (CNavarel_Flow.cpp).
     void SkipForward(std::string_view open, std::string_view close);
-    bool TagJump(CScriptBlock& block, Restoring restoring);
-    bool TagReturn(CScriptBlock& block, Restoring restoring);
-    bool TagExit(CScriptBlock& block, Restoring restoring);
-    bool TagStop(CScriptBlock& block, Restoring restoring);
-    bool TagClickWait(CScriptBlock& block, Restoring restoring);
-    bool TagWait(CScriptBlock& block, Restoring restoring);
-    bool TagIf(CScriptBlock& block, Restoring restoring);
-    bool TagElse(CScriptBlock& block, Restoring restoring);
-    bool TagEndIf(CScriptBlock& block, Restoring restoring);
-    bool TagLoop(CScriptBlock& block, Restoring restoring);
-    bool TagEndLoop(CScriptBlock& block, Restoring restoring);
-    bool TagMacroAdd(CScriptBlock& block, Restoring restoring);
-    bool TagMacroDel(CScriptBlock& block, Restoring restoring);
-    bool TagTag(CScriptBlock& block, Restoring restoring);
+    bool TagJump(const CScriptBlock& block, Restoring restoring);
+    bool TagReturn(const CScriptBlock& block, Restoring restoring);
+    bool TagExit(const CScriptBlock& block, Restoring restoring);
+    bool TagStop(const CScriptBlock& block, Restoring restoring);
+    bool TagClickWait(const CScriptBlock& block, Restoring restoring);
+    bool TagWait(const CScriptBlock& block, Restoring restoring);
+    bool TagIf(const CScriptBlock& block, Restoring restoring);
+    bool TagElse(const CScriptBlock& block, Restoring restoring);
+    bool TagEndIf(const CScriptBlock& block, Restoring restoring);
+    bool TagLoop(const CScriptBlock& block, Restoring restoring);
+    bool TagEndLoop(const CScriptBlock& block, Restoring restoring);
+    bool TagMacroAdd(const CScriptBlock& block, Restoring restoring);
+    bool TagMacroDel(const CScriptBlock& block, Restoring restoring);
+    bool TagTag(const CScriptBlock& block, Restoring restoring);
+    bool TagReset(const CScriptBlock& block, Restoring restoring);
+    bool TagLua(const CScriptBlock& block, Restoring restoring);
 
-    // Logging and debugging (CNavarel_Debug.cpp).
-    void LogArguments(int level, const char* format, std::va_list arguments);
+    // The log (CNavarel_Log.cpp). The prefix is text of the game's charset.
+    void LogArguments(std::string_view prefix, const char* format, std::va_list arguments);
     void WriteLogLine(std::string line);
-    bool TagDebug(CScriptBlock& block, Restoring restoring);
-    bool TagDebugPrint(CScriptBlock& block, Restoring restoring);
-    bool TagDebugReload(CScriptBlock& block, Restoring restoring);
-    bool TagReset(CScriptBlock& block, Restoring restoring);
-    bool TagLua(CScriptBlock& block, Restoring restoring);
-
-    // Window and file tags (CNavarel_Window.cpp, CNavarel_File.cpp).
-    bool TagCaption(CScriptBlock& block, Restoring restoring);
-    bool TagIgnored(CScriptBlock& block, Restoring restoring);
-    bool TagOpenBrowser(CScriptBlock& block, Restoring restoring);
-    bool TagMouse(CScriptBlock& block, Restoring restoring);
-    bool TagKeyConfig(CScriptBlock& block, Restoring restoring);
-    bool TagFile(CScriptBlock& block, Restoring restoring);
-
-    // Layer tags (CNavarel_Layer.cpp).
-    bool TagLayerCreate(CScriptBlock& block, Restoring restoring);
-    bool TagLayerProperty(CScriptBlock& block, Restoring restoring);
-    bool TagLayerDelete(CScriptBlock& block, Restoring restoring);
-    bool TagLayerDrag(CScriptBlock& block, Restoring restoring);
-    bool TagLayerEdit(CScriptBlock& block, Restoring restoring);
-    bool TagFlip(CScriptBlock& block, Restoring restoring);
-    // Removes the layer id and everything below it from the back state and,
-    // unless restoring, their recipes; in debug mode the surface cache's
-    // content is listed afterwards.
-    void RemoveLayers(const std::string& id, Restoring restoring);
-    void LogLayerNotFound(const CScriptBlock& block, const std::string& id);
 
     // Text of the game's charset as UTF-8, and UTF-8 engine text in the
     // game's charset.
@@ -310,6 +307,7 @@ private:
 
     CGameWindow& m_window;
     CInput& m_input;
+    CSystemSettings m_settings;
     std::unique_ptr<CInputPointer> m_pointer;
     std::unique_ptr<CGraphicContext> m_graphics;
     CTagTable m_tagTable;
@@ -323,6 +321,11 @@ private:
     std::map<std::string, CLoadedScript, std::less<>> m_scripts;
     CReadMarks m_readMarks;
     std::unique_ptr<CSaveData> m_saveData;
+    // The topics, each with its state and tag handlers.
+    std::unique_ptr<CLayerTags> m_layerTags;
+    std::unique_ptr<CWindowTags> m_windowTags;
+    std::unique_ptr<CFileTags> m_fileTags;
+    std::unique_ptr<CDebugTags> m_debugTags;
     std::vector<std::string> m_macroFiles;
     CCaret m_caret;
     std::deque<CCaret> m_callStack;

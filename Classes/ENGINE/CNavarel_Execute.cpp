@@ -4,16 +4,40 @@
 
 namespace navarel {
 
-bool CNavarel::ExecuteBlock(CScriptBlock block, Restoring restoring)
+bool CNavarel::ExecuteBlock(const CScriptBlock& block, Restoring restoring)
 {
     if (block.GetName().empty())
         return true;
-    PrepareBlock(block, restoring);
+    // Most blocks run as the script holds them; only a block that execution
+    // changes is copied first.
+    if (NeedsPreparation(block, restoring)) {
+        CScriptBlock prepared = block;
+        PrepareBlock(prepared, restoring);
+        return Dispatch(prepared, restoring);
+    }
+    return Dispatch(block, restoring);
+}
 
+bool CNavarel::NeedsPreparation(const CScriptBlock& block, Restoring restoring) const
+{
+    const int traceLevel = block.GetType() == CScriptBlock::Type::Message ? LogError : LogTrace;
+    if (m_debugMode != 0 && restoring == Restoring::No && traceLevel <= m_debugLevel)
+        return true;
+    if (block.GetType() == CScriptBlock::Type::Tag && block.GetName() == "print")
+        return true;
+    for (const auto& [key, value] : block.GetParams()) {
+        if (value.starts_with('$'))
+            return true;
+    }
+    return false;
+}
+
+bool CNavarel::Dispatch(const CScriptBlock& block, Restoring restoring)
+{
     switch (block.GetType()) {
     case CScriptBlock::Type::Tag:
-        if (const auto handler = m_tagTable.find(block.GetName()); handler != m_tagTable.end())
-            return handler->second(block, restoring);
+        if (const TagHandler* handler = m_tagTable.Find(block.GetName()))
+            return (*handler)(block, restoring);
         if (CallMacro(block)) {
             Log(LogError, "%s(%d): [%s] 未知のタグ、または未定義のマクロです。", m_caret.m_file.c_str(),
                 block.GetLine(), block.GetName().c_str());

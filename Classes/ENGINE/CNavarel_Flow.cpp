@@ -1,6 +1,7 @@
 #include "ENGINE/CNavarel.h"
 
 #include "ENGINE/Parameters.h"
+#include "SAVE/CSaveData.h"
 #include "VARIABLE/CNavarelVariables.h"
 
 #include <algorithm>
@@ -83,7 +84,7 @@ bool CNavarel::Return()
     return false;
 }
 
-bool CNavarel::TagJump(CScriptBlock& block, Restoring)
+bool CNavarel::TagJump(const CScriptBlock& block, Restoring)
 {
     const std::string& file = GetTextParam(block, "file");
     const std::string& label = GetTextParam(block, "label");
@@ -95,7 +96,7 @@ bool CNavarel::TagJump(CScriptBlock& block, Restoring)
     return false;
 }
 
-bool CNavarel::TagReturn(CScriptBlock&, Restoring)
+bool CNavarel::TagReturn(const CScriptBlock&, Restoring)
 {
     if (Return()) {
         SetWaitState(WaitState::Ended);
@@ -105,13 +106,13 @@ bool CNavarel::TagReturn(CScriptBlock&, Restoring)
     return m_caret.m_state != WaitState::Running;
 }
 
-bool CNavarel::TagExit(CScriptBlock&, Restoring)
+bool CNavarel::TagExit(const CScriptBlock&, Restoring)
 {
     SetWaitState(WaitState::Ended);
     return false;
 }
 
-bool CNavarel::TagStop(CScriptBlock&, Restoring)
+bool CNavarel::TagStop(const CScriptBlock&, Restoring)
 {
     // The message layer starts showing the text laid out so far here, and
     // automode stops at "stop", once both exist.
@@ -119,7 +120,7 @@ bool CNavarel::TagStop(CScriptBlock&, Restoring)
     return true;
 }
 
-bool CNavarel::TagClickWait(CScriptBlock&, Restoring)
+bool CNavarel::TagClickWait(const CScriptBlock&, Restoring)
 {
     // The message layer starts showing the text laid out so far here once
     // message layers exist.
@@ -127,7 +128,7 @@ bool CNavarel::TagClickWait(CScriptBlock&, Restoring)
     return true;
 }
 
-bool CNavarel::TagWait(CScriptBlock& block, Restoring)
+bool CNavarel::TagWait(const CScriptBlock& block, Restoring)
 {
     const std::int32_t input = GetIntParam(block, "input", 0);
     if (input == 2 && IsSkipping())
@@ -161,7 +162,7 @@ bool CNavarel::TagWait(CScriptBlock& block, Restoring)
     return true;
 }
 
-bool CNavarel::TagIf(CScriptBlock& block, Restoring restoring)
+bool CNavarel::TagIf(const CScriptBlock& block, Restoring restoring)
 {
     // A false "elseif" met by the scan is evaluated like an "if" and the
     // scan goes on from there; the loop keeps a long chain of them off the
@@ -205,25 +206,25 @@ bool CNavarel::TagIf(CScriptBlock& block, Restoring restoring)
     return false;
 }
 
-bool CNavarel::TagElse(CScriptBlock&, Restoring)
+bool CNavarel::TagElse(const CScriptBlock&, Restoring)
 {
     SkipForward("if", "/if");
     return false;
 }
 
-bool CNavarel::TagEndIf(CScriptBlock&, Restoring)
+bool CNavarel::TagEndIf(const CScriptBlock&, Restoring)
 {
     return false;
 }
 
-bool CNavarel::TagLoop(CScriptBlock& block, Restoring)
+bool CNavarel::TagLoop(const CScriptBlock& block, Restoring)
 {
     if (GetIntParam(block, "estimate", 0) == 0)
         SkipForward("loop", "/loop");
     return false;
 }
 
-bool CNavarel::TagEndLoop(CScriptBlock&, Restoring)
+bool CNavarel::TagEndLoop(const CScriptBlock&, Restoring)
 {
     RefreshCurrentScript();
     if (!m_currentScript)
@@ -272,7 +273,7 @@ void CNavarel::SkipForward(std::string_view open, std::string_view close)
     m_caret.m_index = end;
 }
 
-bool CNavarel::TagMacroAdd(CScriptBlock& block, Restoring)
+bool CNavarel::TagMacroAdd(const CScriptBlock& block, Restoring)
 {
     const std::string& file = GetTextParam(block, "file");
     // An empty name would make the current file's labels act as macros.
@@ -281,7 +282,7 @@ bool CNavarel::TagMacroAdd(CScriptBlock& block, Restoring)
     return false;
 }
 
-bool CNavarel::TagMacroDel(CScriptBlock& block, Restoring)
+bool CNavarel::TagMacroDel(const CScriptBlock& block, Restoring)
 {
     const auto found = std::find(m_macroFiles.begin(), m_macroFiles.end(), GetTextParam(block, "file"));
     if (found != m_macroFiles.end())
@@ -289,7 +290,7 @@ bool CNavarel::TagMacroDel(CScriptBlock& block, Restoring)
     return false;
 }
 
-bool CNavarel::TagTag(CScriptBlock& block, Restoring restoring)
+bool CNavarel::TagTag(const CScriptBlock& block, Restoring restoring)
 {
     std::vector<std::string> fields = SplitCommaForm(GetTextParam(block, "data"), m_charset);
     CScriptBlock described(CScriptBlock::Type::Tag, block.GetLine(), {});
@@ -312,7 +313,25 @@ bool CNavarel::TagTag(CScriptBlock& block, Restoring restoring)
     }
     for (std::size_t field = firstParameter; field + 1 < fields.size(); field += 2)
         described.SetParam(std::move(fields[field]), std::move(fields[field + 1]));
-    return ExecuteBlock(std::move(described), restoring);
+    return ExecuteBlock(described, restoring);
+}
+
+bool CNavarel::TagReset(const CScriptBlock&, Restoring)
+{
+    m_saveData->SaveGlobal(CSaveData::Write::Always);
+    // A boot script that cannot be read ends the scenario at the next step,
+    // as it would have at start-up.
+    (void)Boot();
+    // The fade from the previous screen, a transition in state 2, joins
+    // here once transitions exist; the boot script starts next frame.
+    return true;
+}
+
+bool CNavarel::TagLua(const CScriptBlock&, Restoring)
+{
+    // Embedded Lua runs when its file is loaded, never when the tag is
+    // reached.
+    return false;
 }
 
 }  // namespace navarel

@@ -11,7 +11,7 @@ namespace navarel {
 namespace {
 
 // The key that reloads the scripts at a click wait or stop in debug mode.
-constexpr int DebugReloadKey = platform::vk::F1 + 4;  // F5
+constexpr int DebugReloadKey = platform::vk::F5;
 
 }  // namespace
 
@@ -77,7 +77,7 @@ bool CNavarel::StepRunning()
     if (!m_caret.m_pendingBlocks.empty()) {
         CScriptBlock block = std::move(m_caret.m_pendingBlocks.front());
         m_caret.m_pendingBlocks.pop_front();
-        return ExecuteBlock(std::move(block), Restoring::No);
+        return ExecuteBlock(block, Restoring::No);
     }
 
     RefreshCurrentScript();
@@ -252,20 +252,24 @@ bool CNavarel::RunEventBlock(EventBlock which)
 
 bool CNavarel::SetCommandSkip(bool on, ModeSwitch how)
 {
-    if ((on && how == ModeSwitch::IfAllowed && !m_skipAllowed) || on == m_commandSkip)
-        return true;
-    m_commandSkip = on;
-    m_variables->SetInt("s.status.commandskip", on ? 1 : 0);
-    return RunEventBlock(on ? EventBlock::CommandSkipIn : EventBlock::CommandSkipOut);
+    return SwitchSkipMode(
+        m_commandSkip, on, how, "s.status.commandskip", EventBlock::CommandSkipIn, EventBlock::CommandSkipOut);
 }
 
 bool CNavarel::SetControlSkip(bool on, ModeSwitch how)
 {
-    if ((on && how == ModeSwitch::IfAllowed && !m_skipAllowed) || on == m_controlSkip)
+    return SwitchSkipMode(
+        m_controlSkip, on, how, "s.status.controlskip", EventBlock::ControlSkipIn, EventBlock::ControlSkipOut);
+}
+
+bool CNavarel::SwitchSkipMode(
+    bool& mode, bool on, ModeSwitch how, std::string_view statusVariable, EventBlock in, EventBlock out)
+{
+    if ((on && how == ModeSwitch::IfAllowed && !m_skipAllowed) || on == mode)
         return true;
-    m_controlSkip = on;
-    m_variables->SetInt("s.status.controlskip", on ? 1 : 0);
-    return RunEventBlock(on ? EventBlock::ControlSkipIn : EventBlock::ControlSkipOut);
+    mode = on;
+    m_variables->SetInt(statusVariable, on ? 1 : 0);
+    return RunEventBlock(on ? in : out);
 }
 
 }  // namespace navarel

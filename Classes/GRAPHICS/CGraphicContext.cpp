@@ -1,7 +1,5 @@
 #include "GRAPHICS/CGraphicContext.h"
 
-#include "APPLICATION/CDynamicVariables.h"
-#include "APPLICATION/CommandLine.h"
 #include "DISPLAY/IPointerInput.h"
 #include "FILE/CFile.h"
 #include "GRAPHICS/CGraphicLoaders.h"
@@ -20,27 +18,15 @@ namespace navarel {
 
 namespace {
 
+// The alpha the top of every walk passes down: fully opaque.
+constexpr float OpaqueAlpha = 255.0f;
+
 int Round(float value)
 {
     return static_cast<int>(std::floor(value + 0.5f));
 }
 
 }  // namespace
-
-CGraphicContext::CSettings CGraphicContext::CSettings::FromDynamicVariables(const CDynamicVariables& variables)
-{
-    CSettings settings;
-    settings.width = variables.GetInt("ini.Width");
-    settings.height = variables.GetInt("ini.Height");
-    settings.sideCut = variables.GetBool("ini.SideCut");
-    settings.sidePicture = variables.GetString("ini.SidePicture");
-    settings.surfaceCacheSize = variables.GetInt("ini.SurfaceCacheSize");
-    settings.forceSoftwareRender = variables.GetBool("ini.ForceSoftwareRender");
-    if (const auto* arguments = variables.GetAny<CArgumentMap>("ApplicationArguments")) {
-        settings.forceSoftwareRender = settings.forceSoftwareRender || arguments->count("fsr") > 0;
-    }
-    return settings;
-}
 
 CGraphicContext::CGraphicContext(const CSettings& settings, platform::IPresenter& window,
     std::shared_ptr<const CFileFactory> files, IPointerInput* input)
@@ -56,10 +42,9 @@ std::unique_ptr<CGraphicContext> CGraphicContext::Create(const CSettings& settin
     const std::vector<BackEndMaker>& acceleratedBackEnds)
 {
     std::unique_ptr<CGraphicContext> context(new CGraphicContext(settings, window, std::move(files), input));
-    if (context->SetUpBackEnds(acceleratedBackEnds)) {
+    if (context->SetUpBackEnds(acceleratedBackEnds) || context->CreateObjects()) {
         return nullptr;
     }
-    context->CreateObjects();
     return context;
 }
 
@@ -84,7 +69,7 @@ bool CGraphicContext::SetUpBackEnds(const std::vector<BackEndMaker>& accelerated
     return false;
 }
 
-void CGraphicContext::CreateObjects()
+bool CGraphicContext::CreateObjects()
 {
     m_gameWidth = m_settings.width > 0 ? m_settings.width : m_renderer->GetWidth();
     m_gameHeight = m_settings.height > 0 ? m_settings.height : m_renderer->GetHeight();
@@ -96,7 +81,9 @@ void CGraphicContext::CreateObjects()
     m_root = std::make_shared<CNavarelLayer>();
 
     m_captureSurface = m_surfaceFactory->Create();
-    m_captureSurface->Init(m_gameWidth, m_gameHeight, ISurface::PIXEL_BITS_24, ISurface::FLAG_RENDER_TARGET);
+    if (m_captureSurface->Init(m_gameWidth, m_gameHeight, ISurface::PIXEL_BITS_24, ISurface::FLAG_RENDER_TARGET)) {
+        return true;
+    }
     m_captureLayer = m_layerFactory->Create();
     m_captureLayer->SetSurface(m_captureSurface);
     m_ruleSurface = m_surfaceFactory->Create();
@@ -105,7 +92,9 @@ void CGraphicContext::CreateObjects()
         m_ruleSurface.reset();
     }
     m_ruleSource = std::make_shared<CSurface>();
-    m_ruleSource->Init(m_gameWidth, m_gameHeight, ISurface::PIXEL_BITS_8, 0);
+    if (m_ruleSource->Init(m_gameWidth, m_gameHeight, ISurface::PIXEL_BITS_8, 0)) {
+        return true;
+    }
 
     m_barSurface = m_surfaceFactory->Create();
     for (auto& bar : m_sideBars) {
@@ -119,6 +108,7 @@ void CGraphicContext::CreateObjects()
         }
     }
     FitScreen();
+    return false;
 }
 
 void CGraphicContext::ResizeBars(int width, int height)
@@ -226,9 +216,21 @@ void CGraphicContext::FitScreen()
     }
 }
 
+template <class Visit> void CGraphicContext::ForEachExtraObject(const Visit& visit) const
+{
+    for (const auto& [name, object] : m_overlays) {
+        visit(*object);
+    }
+    for (const auto& [name, entry] : m_interfaceObjects) {
+        if (!entry.hidden) {
+            visit(*entry.object);
+        }
+    }
+}
+
 void CGraphicContext::Refit()
 {
-    if (m_transitionState != TRANSITION_NONE) {
+    if (m_transitionState != TransitionState::None) {
         m_captureNeeded = true;
     }
     FitScreen();
@@ -236,18 +238,11 @@ void CGraphicContext::Refit()
 
 void CGraphicContext::Update()
 {
-    if (m_transitionState != TRANSITION_NONE) {
+    if (m_transitionState != TransitionState::None) {
         return;
     }
-    m_root->Update(m_screenMatrix, 255.0f);
-    for (const auto& [name, object] : m_overlays) {
-        object->Update(m_screenMatrix, 255.0f);
-    }
-    for (const auto& [name, entry] : m_interfaceObjects) {
-        if (!entry.hidden) {
-            entry.object->Update(m_screenMatrix, 255.0f);
-        }
-    }
+    m_root->Update(m_screenMatrix, OpaqueAlpha);
+    ForEachExtraObject([this](IDisplayObject& object) { object.Update(m_screenMatrix, OpaqueAlpha); });
 }
 
 void CGraphicContext::Render()
@@ -259,34 +254,27 @@ void CGraphicContext::Render()
     } else if (m_root->GetFrontChildren().empty()) {
         m_renderer->Clear();
     }
-    m_root->Render(m_screenMatrix, 255.0f);
-    if (m_transitionState != TRANSITION_NONE) {
+    m_root->Render(m_screenMatrix, OpaqueAlpha);
+    if (m_transitionState != TransitionState::None) {
         if (m_captureNeeded || m_root->IsBusy()) {
             m_captureNeeded = false;
             m_captureSurface->Lock();
             m_captureSurface->Fill(0xFF000000u);
             m_captureSurface->Unlock();
             m_renderer->SetRenderTarget(m_captureSurface.get());
-            m_root->RenderBack(m_identity, 255.0f);
+            m_root->RenderBack(m_identity, OpaqueAlpha);
             m_renderer->SetRenderTarget(nullptr);
         }
-        m_captureLayer->Render(m_screenMatrix, 255.0f);
+        m_captureLayer->Render(m_screenMatrix, OpaqueAlpha);
     }
-    for (const auto& [name, object] : m_overlays) {
-        object->Render(m_screenMatrix, 255.0f);
-    }
-    for (const auto& [name, entry] : m_interfaceObjects) {
-        if (!entry.hidden) {
-            entry.object->Render(m_screenMatrix, 255.0f);
-        }
-    }
+    ForEachExtraObject([this](IDisplayObject& object) { object.Render(m_screenMatrix, OpaqueAlpha); });
     for (const auto& bar : m_sideBars) {
-        bar->Render(m_identity, 255.0f);
+        bar->Render(m_identity, OpaqueAlpha);
     }
     m_renderer->RenderEnd();
 }
 
-void CGraphicContext::SetTransitionState(int state)
+void CGraphicContext::SetTransitionState(TransitionState state)
 {
     m_transitionState = state;
     m_captureNeeded = true;
@@ -294,10 +282,10 @@ void CGraphicContext::SetTransitionState(int state)
 
 void CGraphicContext::EndTransition()
 {
-    if (m_transitionState == TRANSITION_RULE) {
+    if (m_transitionState == TransitionState::Rule) {
         m_captureLayer->SetMask(nullptr);
     }
-    m_transitionState = TRANSITION_NONE;
+    m_transitionState = TransitionState::None;
     m_captureNeeded = true;
     m_root->Commit();
 }

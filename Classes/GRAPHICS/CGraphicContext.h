@@ -18,7 +18,6 @@ namespace platform {
 class IPresenter;
 }
 
-class CDynamicVariables;
 class CFileFactory;
 class CGraphicLoaders;
 class CSurfaceManager;
@@ -31,7 +30,7 @@ class IPointerInput;
 // window pixels; it runs the update and render passes of each frame.
 class CGraphicContext {
 public:
-    // The configuration the context reads once at start-up.
+    // The configuration its owner hands the context at start-up.
     struct CSettings {
         // The game screen; 0 takes the renderer's size.
         int width = 0;
@@ -44,11 +43,6 @@ public:
         std::int64_t surfaceCacheSize = 0;
         // Skip every back end but the software one.
         bool forceSoftwareRender = false;
-
-        // ini.Width, ini.Height, ini.SideCut, ini.SidePicture,
-        // ini.SurfaceCacheSize and ini.ForceSoftwareRender, the latter also
-        // set by the argument "fsr".
-        static CSettings FromDynamicVariables(const CDynamicVariables& variables);
     };
 
     // A drawing back end besides the software one, with its factories.
@@ -67,11 +61,12 @@ public:
     using COverlayMap = std::map<std::string, std::shared_ptr<IDisplayObject>, std::less<>>;
     using CInterfaceMap = std::map<std::string, CInterfaceObject, std::less<>>;
 
-    enum TransitionState : int { TRANSITION_NONE = 0, TRANSITION_PLAIN = 1, TRANSITION_RULE = 2 };
+    enum class TransitionState { None, Plain, Rule };
 
     // Sets up the back ends for the window, in order: each accelerated back
     // end (unless software rendering is forced), then the software one; the
-    // first that initialises is used for the whole run. Null when none does.
+    // first that initialises is used for the whole run. Null when none does,
+    // or when the surfaces of transitions cannot be made for the game size.
     // The window and the input (which may be null) must outlive the context.
     static std::unique_ptr<CGraphicContext> Create(const CSettings& settings, platform::IPresenter& window,
         std::shared_ptr<const CFileFactory> files, IPointerInput* input,
@@ -100,7 +95,7 @@ public:
     float GetOffsetX() const { return m_offsetX; }
     float GetOffsetY() const { return m_offsetY; }
     ILayer* GetSideBar(int index) const { return m_sideBars[static_cast<std::size_t>(index)].get(); }
-    int GetTransitionState() const { return m_transitionState; }
+    TransitionState GetTransitionState() const { return m_transitionState; }
     ILayer* GetCaptureLayer() const { return m_captureLayer.get(); }
     // The rule transition's alpha surface (none when the back end has no
     // usable format) and its 8-bit working copy, both of the game size.
@@ -118,9 +113,9 @@ public:
     void FitScreen();
     // After the window changed size.
     void Refit();
-    // Starts showing a transition (state 1 or 2); the back state is captured
-    // at the next render.
-    void SetTransitionState(int state);
+    // Starts showing a transition; the back state is captured at the next
+    // render.
+    void SetTransitionState(TransitionState state);
     // Ends any transition and commits the whole layer tree.
     void EndTransition();
     // Removes the layer id and everything below it from the back state;
@@ -131,8 +126,11 @@ public:
 private:
     CGraphicContext(const CSettings& settings, platform::IPresenter& window, std::shared_ptr<const CFileFactory> files,
         IPointerInput* input);
-    bool SetUpBackEnds(const std::vector<BackEndMaker>& acceleratedBackEnds);
-    void CreateObjects();
+    [[nodiscard]] bool SetUpBackEnds(const std::vector<BackEndMaker>& acceleratedBackEnds);
+    [[nodiscard]] bool CreateObjects();
+    // Visits the extra display objects drawn above the tree: the overlays,
+    // then the interface objects that are not hidden.
+    template <class Visit> void ForEachExtraObject(const Visit& visit) const;
     // Sizes the bar surface, clears it and gives it to both bars.
     void ResizeBars(int width, int height);
     void TileSidePicture();
@@ -152,7 +150,7 @@ private:
     std::shared_ptr<ISurface> m_captureSurface;
     std::shared_ptr<ISurface> m_ruleSurface;
     std::shared_ptr<ISurface> m_ruleSource;
-    int m_transitionState = TRANSITION_NONE;
+    TransitionState m_transitionState = TransitionState::None;
     bool m_captureNeeded = true;
     COverlayMap m_overlays;
     CInterfaceMap m_interfaceObjects;
@@ -166,6 +164,8 @@ private:
     std::shared_ptr<ISurface> m_sidePicture;
     int m_gameWidth = 0;
     int m_gameHeight = 0;
+    // The first frames clear the whole back buffer: a presenter may flip
+    // between two buffers, and each starts with whatever memory it got.
     int m_clearFrames = 2;
 };
 

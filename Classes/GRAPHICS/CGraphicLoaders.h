@@ -27,7 +27,7 @@ public:
     virtual void AddLoader(std::unique_ptr<IGraphicLoader> loader);
     // Decodes a game data file; true when no loader could decode it under
     // any candidate name.
-    virtual bool LoadFile(ISurface* surface, std::string_view name);
+    [[nodiscard]] virtual bool LoadFile(ISurface* surface, std::string_view name);
 
 private:
     std::shared_ptr<const CFileFactory> m_files;

@@ -1,6 +1,6 @@
 #include "GRAPHICS/CLayerFactory.h"
 
-#include "DISPLAY/CLayer.h"
+#include "GRAPHICS/CLayer.h"
 
 namespace navarel {
 

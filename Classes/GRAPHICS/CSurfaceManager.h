@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DISPLAY/ISurfaceUses.h"
+
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -17,7 +19,7 @@ class ISurfaceFactory;
 // decoded surface; surfaces nobody uses any more are kept for reuse while
 // the bytes of everything the cache holds stay within the budget, and the
 // oldest released ones go first. Names are used exactly as given.
-class CSurfaceManager {
+class CSurfaceManager : public ISurfaceUses {
 public:
     using CSurfaceMap = std::map<std::string, std::shared_ptr<ISurface>, std::less<>>;
 
@@ -30,8 +32,7 @@ public:
     // The surface of a file, decoded on first use; empty when it cannot be
     // loaded. Every successful call must be matched by a Release.
     virtual std::shared_ptr<ISurface> Get(std::string_view name);
-    // Ends one use; unknown surfaces are ignored.
-    virtual void Release(ISurface* surface);
+    void Release(ISurface* surface) override;
     // Drops a cached surface that nobody uses.
     virtual void Purge(std::string_view name);
     virtual void PurgeAll();

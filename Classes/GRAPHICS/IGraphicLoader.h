@@ -18,7 +18,7 @@ public:
     // Decodes the open file from its current position into the surface,
     // initialising it to the image's size and format. True means failure;
     // the read position is then wherever decoding stopped.
-    virtual bool Load(ISurface* surface, CFile& file) = 0;
+    [[nodiscard]] virtual bool Load(ISurface* surface, CFile& file) = 0;
 };
 
 }  // namespace navarel

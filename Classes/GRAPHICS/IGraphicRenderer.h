@@ -14,7 +14,7 @@ public:
     virtual ~IGraphicRenderer() = default;
 
     // Prepares drawing for the window; false means success.
-    virtual bool Init(platform::IPresenter& window) = 0;
+    [[nodiscard]] virtual bool Init(platform::IPresenter& window) = 0;
     virtual void RenderStart() = 0;
     // Ends the frame and shows it.
     virtual void RenderEnd() = 0;

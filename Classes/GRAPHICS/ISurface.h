@@ -21,7 +21,7 @@ public:
 
     // (Re)allocates the pixels, uninitialised; true means failure, and the
     // surface then has no pixels.
-    virtual bool Init(int width, int height, PIXEL_BITS bits, int flags) = 0;
+    [[nodiscard]] virtual bool Init(int width, int height, PIXEL_BITS bits, int flags) = 0;
     virtual PIXEL_BITS GetPixelBits() const = 0;
     virtual int GetBytesPerPixel() const = 0;
     virtual int GetPitch() const = 0;

@@ -49,6 +49,7 @@ inline constexpr int KeypadDivide = 111;
 // F1 to F24 are 112 to 135.
 inline constexpr int F1 = 112;
 inline constexpr int F4 = 115;
+inline constexpr int F5 = 116;
 inline constexpr int F10 = 121;
 // Not keys: one notch of the mouse wheel, marked by the window and consumed
 // by the query that sees it.

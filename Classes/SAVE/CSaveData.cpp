@@ -23,19 +23,20 @@ void CSaveData::SaveGlobal(Write global)
         CSerializer archive;
         archive.Write(GlobalReadMarksKey, m_readMarks);
         m_variables.WriteByPrefix(archive, "g.", GlobalVariablesKey);
-        WriteSaveFile(GlobalFileName, SaveFileKind::Global, archive);
+        // A file that cannot be written is skipped: the next change tries again.
+        (void)WriteSaveFile(m_saveFolder, GlobalFileName, SaveFileKind::Global, archive);
     }
     if (m_variables.TakeSystemChanged()) {
         CSerializer archive;
         m_variables.WriteByPrefix(archive, "s.", SystemVariablesKey);
-        WriteSaveFile(SystemFileName, SaveFileKind::System, archive);
+        (void)WriteSaveFile(m_saveFolder, SystemFileName, SaveFileKind::System, archive);
     }
 }
 
 bool CSaveData::ReadFile(std::string_view fileName)
 {
     CSaveFileContent content;
-    return ReadSaveFile(fileName, content) || ApplyRecord(content);
+    return ReadSaveFile(m_saveFolder, fileName, content) || ApplyRecord(content);
 }
 
 bool CSaveData::ReadRecord(std::vector<std::uint8_t> bytes)

@@ -21,10 +21,10 @@ using CLayerRecipes = std::map<std::string, std::vector<CScriptBlock>, std::less
 
 // The engine's persistent records: the global file "saveg.dat" (read marks
 // and "g." variables) and the system file "system.dat" ("s." variables),
-// both in the save folder; and what a save slot needs to build the scene
-// again: the layer recipes, kept current by the layer tags and replayed by
-// the loader. The engine owns this object; it borrows the engine's read
-// marks and variable store, which outlive it.
+// both in the save folder given at construction; and what a save slot needs
+// to build the scene again: the layer recipes, kept current by the layer
+// tags and replayed by the loader. The engine owns this object; it borrows
+// the engine's read marks and variable store, which outlive it.
 class CSaveData {
 public:
     static constexpr std::string_view GlobalFileName = "saveg.dat";
@@ -35,7 +35,11 @@ public:
     // the same tag (appended when there is none), or appended as it is.
     enum class Record { Merge, Append };
 
-    CSaveData(CReadMarks& readMarks, CNavarelVariables& variables) : m_readMarks(readMarks), m_variables(variables) { }
+    // An empty folder means the current one.
+    CSaveData(std::string saveFolder, CReadMarks& readMarks, CNavarelVariables& variables)
+        : m_saveFolder(std::move(saveFolder)), m_readMarks(readMarks), m_variables(variables)
+    {
+    }
 
     // The version of the last file read; 0 before any.
     std::uint32_t GetLoadedVersion() const { return m_loadedVersion; }
@@ -51,9 +55,9 @@ public:
     // kinds read nothing. True on failure (missing, short, foreign or
     // wrong-version file, or a save slot, which this engine cannot restore
     // yet); nothing changes then.
-    bool ReadFile(std::string_view fileName);
+    [[nodiscard]] bool ReadFile(std::string_view fileName);
     // The same for the bytes of a whole file already in memory.
-    bool ReadRecord(std::vector<std::uint8_t> bytes);
+    [[nodiscard]] bool ReadRecord(std::vector<std::uint8_t> bytes);
 
     // The recipe of the layer id becomes this one block.
     void ReplaceRecipe(std::string_view id, const CScriptBlock& block);
@@ -71,6 +75,7 @@ public:
 private:
     bool ApplyRecord(const CSaveFileContent& content);
 
+    std::string m_saveFolder;
     CReadMarks& m_readMarks;
     CNavarelVariables& m_variables;
     std::uint32_t m_loadedVersion = 0;

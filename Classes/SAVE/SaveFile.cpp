@@ -1,6 +1,5 @@
 #include "SAVE/SaveFile.h"
 
-#include "APPLICATION/CDynamicVariables.h"
 #include "FILE/CFile.h"
 #include "PLATFORM/FileSystem.h"
 
@@ -9,22 +8,21 @@
 
 namespace navarel {
 
-std::string GetSaveFilePath(std::string_view fileName)
+std::string GetSaveFilePath(std::string_view folder, std::string_view fileName)
 {
-    const std::string folder = CDynamicVariables::GetInstance().GetString("SaveDataPath");
     if (folder.empty())
         return std::string(fileName);
-    return folder + "/" + std::string(fileName);
+    return std::string(folder).append("/").append(fileName);
 }
 
-bool WriteSaveFile(std::string_view fileName, SaveFileKind kind, CSerializer& archive)
+bool WriteSaveFile(std::string_view folder, std::string_view fileName, SaveFileKind kind, CSerializer& archive)
 {
     const std::vector<std::uint8_t> body = archive.GetBytes();
     const std::array<std::uint8_t, SaveFileHeaderSize> header {'B', 'O', 'W', static_cast<std::uint8_t>(kind),
         static_cast<std::uint8_t>(SaveFileVersion & 0xFF), static_cast<std::uint8_t>((SaveFileVersion >> 8) & 0xFF),
         static_cast<std::uint8_t>((SaveFileVersion >> 16) & 0xFF), static_cast<std::uint8_t>(SaveFileVersion >> 24)};
 
-    const std::string path = GetSaveFilePath(fileName);
+    const std::string path = GetSaveFilePath(folder, fileName);
     const std::string temporary = path + ".part";
     std::FILE* output = nullptr;
     if (CreateFileWithDirectories(temporary, &output))
@@ -40,9 +38,9 @@ bool WriteSaveFile(std::string_view fileName, SaveFileKind kind, CSerializer& ar
     return false;
 }
 
-bool ReadSaveFile(std::string_view fileName, CSaveFileContent& content)
+bool ReadSaveFile(std::string_view folder, std::string_view fileName, CSaveFileContent& content)
 {
-    std::FILE* input = platform::OpenFile(GetSaveFilePath(fileName), "rb");
+    std::FILE* input = platform::OpenFile(GetSaveFilePath(folder, fileName), "rb");
     if (!input)
         return true;
     std::vector<std::uint8_t> bytes;

@@ -29,21 +29,21 @@ struct CSaveFileContent {
     std::size_t m_archiveOffset = 0;
 };
 
-// The path of a file of the save folder ("SaveDataPath"; the current folder
-// when none is published). Folders in the name are kept.
-std::string GetSaveFilePath(std::string_view fileName);
+// The path of a file of the save folder (the current folder when the folder
+// is empty). Folders in the name are kept.
+std::string GetSaveFilePath(std::string_view folder, std::string_view fileName);
 
 // Finalises the archive and writes the container into the save folder,
 // creating the folders the name contains. The bytes go to a temporary file
 // first that then replaces the old file, so a failed write never leaves a
 // damaged file behind. True on failure.
-bool WriteSaveFile(std::string_view fileName, SaveFileKind kind, CSerializer& archive);
+[[nodiscard]] bool WriteSaveFile(std::string_view folder, std::string_view fileName, SaveFileKind kind, CSerializer& archive);
 
 // Reads a container from the save folder and checks its header: "BOW" and a
 // version of 1000 to 1099. True on failure; content is then unchanged.
-bool ReadSaveFile(std::string_view fileName, CSaveFileContent& content);
+[[nodiscard]] bool ReadSaveFile(std::string_view folder, std::string_view fileName, CSaveFileContent& content);
 
 // The header check alone, for bytes already in memory.
-bool ParseSaveFile(std::vector<std::uint8_t> bytes, CSaveFileContent& content);
+[[nodiscard]] bool ParseSaveFile(std::vector<std::uint8_t> bytes, CSaveFileContent& content);
 
 }  // namespace navarel

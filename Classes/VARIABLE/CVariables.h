@@ -1,5 +1,6 @@
 #pragma once
 
+#include "StringHash.h"
 #include "VARIABLE/CVariant.h"
 
 #include <cstddef>
@@ -50,11 +51,7 @@ protected:
     CVariant* FindEntry(std::string_view name);
 
 private:
-    struct CNameHash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view name) const noexcept { return std::hash<std::string_view> {}(name); }
-    };
-    using Map = std::unordered_map<std::string, CVariant, CNameHash, std::equal_to<>>;
+    using Map = CStringMap<CVariant>;
 
     static constexpr std::size_t InitialBuckets = 11;
 

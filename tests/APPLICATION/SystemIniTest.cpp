@@ -1,6 +1,6 @@
 #include "APPLICATION/SystemIni.h"
 #include "APPLICATION/CDynamicVariables.h"
-#include "APPLICATION/CIni.h"
+#include "FILE/CIni.h"
 #include "APPLICATION/StartUp.h"
 
 #include "pack/CPackArchiveWriter.h"
@@ -79,6 +79,43 @@ TEST_F(SystemIniTest, ReadsEveryKeyOfSectionWindows)
     EXPECT_TRUE(m_variables.GetBool("ini.Resizable"));
     EXPECT_TRUE(m_variables.GetBool("ini.FixedAspectRatio"));
     EXPECT_TRUE(m_variables.GetBool("ini.ForceSoftwareRender"));
+}
+
+TEST_F(SystemIniTest, TypedSettingsCarryEveryKeyAndTheFsrArgument)
+{
+    ASSERT_FALSE(Load("[WINDOWS]\r\n"
+                      "WIDTH=1280\r\nHEIGHT=720\r\nSIDECUT=1\r\nSIDE_PICTURE=side.png\r\n"
+                      "SURFACE_CACHE_SIZE=64\r\nBOOT=start.iet\r\nCHARSET=UTF-8\r\n"
+                      "DEBUG_MODE=1\r\nDEBUG_LEVEL=3\r\nDEBUG_SERVER=8080\r\n"
+                      "SCREEN_SAVER=1\r\nSCREEN_SAVER_TITLE=title\r\n"
+                      "SAVEPATH=save\\data\r\nSAVEPATH_CSIDL=5\r\n"
+                      "FRAMELESS=1\r\nRESIZABLE=1\r\nFIXED_ASPECT_RATIO=1\r\n"));
+    m_variables.Set("GameDataPath", "/games/one");
+    m_variables.Set("SaveDataPath", "/games/one/save");
+    CSystemSettings settings = ReadSystemSettings(m_variables);
+    EXPECT_EQ(settings.width, 1280);
+    EXPECT_EQ(settings.height, 720);
+    EXPECT_TRUE(settings.sideCut);
+    EXPECT_EQ(settings.sidePicture, "side.png");
+    EXPECT_EQ(settings.surfaceCacheSize, 64);
+    EXPECT_EQ(settings.boot, "start.iet");
+    EXPECT_EQ(settings.charset, "UTF-8");
+    EXPECT_EQ(settings.debugMode, 1);
+    EXPECT_EQ(settings.debugLevel, 3);
+    EXPECT_EQ(settings.debugServer, 8080);
+    EXPECT_TRUE(settings.screenSaver);
+    EXPECT_EQ(settings.screenSaverTitle, "title");
+    EXPECT_EQ(settings.savePath, "save\\data");
+    EXPECT_EQ(settings.savePathCsidl, 5);
+    EXPECT_TRUE(settings.frameless);
+    EXPECT_TRUE(settings.resizable);
+    EXPECT_TRUE(settings.fixedAspectRatio);
+    EXPECT_FALSE(settings.forceSoftwareRender);
+    EXPECT_EQ(settings.gameFolder, "/games/one");
+    EXPECT_EQ(settings.saveFolder, "/games/one/save");
+
+    PublishApplicationArguments("/fsr", m_variables);
+    EXPECT_TRUE(ReadSystemSettings(m_variables).forceSoftwareRender);
 }
 
 TEST_F(SystemIniTest, OtherSectionsAreIgnored)

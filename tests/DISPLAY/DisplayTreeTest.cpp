@@ -97,10 +97,10 @@ TEST(DisplayTree, PathsDoNotDescendIntoLeaves)
     Node root;
     root.SetChild("a", Leaf("a", log));
     std::shared_ptr<Node> found;
-    EXPECT_EQ(root.FindChild("a.b", found), 1);
+    EXPECT_TRUE(root.FindChild("a.b", found));
     EXPECT_EQ(root.GetChild("a.b"), nullptr);
     EXPECT_EQ(root.GetChild("missing"), nullptr);
-    EXPECT_EQ(root.FindChild("a", found), 0);
+    EXPECT_FALSE(root.FindChild("a", found));
     EXPECT_EQ(found.get(), root.GetChild("a"));
     root.SetChild("a.b", Leaf("b", log));
     EXPECT_EQ(root.GetChild("a")->GetKind(), Node::KIND_OBJECT);

@@ -1,5 +1,5 @@
-#include "DISPLAY/CLayer.h"
 #include "DISPLAY/VisualProperties.h"
+#include "GRAPHICS/CLayer.h"
 #include "GRAPHICS/CSoftwareRenderer.h"
 #include "GRAPHICS/CSurface.h"
 #include "support/FakePointerInput.h"
@@ -16,7 +16,7 @@ namespace {
 std::shared_ptr<CSurface> MakeSurface(int width, int height, ISurface::PIXEL_BITS bits, std::uint32_t fill)
 {
     auto surface = std::make_shared<CSurface>();
-    surface->Init(width, height, bits, 0);
+    EXPECT_FALSE(surface->Init(width, height, bits, 0));
     surface->Fill(fill);
     return surface;
 }

@@ -1,8 +1,8 @@
-#include "DISPLAY/CLayer.h"
 #include "DISPLAY/CNavarelLayer.h"
 #include "DISPLAY/ITweenControl.h"
 #include "FILE/CFile.h"
 #include "GRAPHICS/CGraphicLoaders.h"
+#include "GRAPHICS/CLayer.h"
 #include "GRAPHICS/CPng.h"
 #include "GRAPHICS/CSoftwareRenderer.h"
 #include "GRAPHICS/CSurface.h"
@@ -63,7 +63,7 @@ protected:
     {
         auto layer = std::make_shared<CLayer>(m_renderer, nullptr);
         auto surface = std::make_shared<CSurface>();
-        surface->Init(4, 4, ISurface::PIXEL_BITS_32, 0);
+        EXPECT_FALSE(surface->Init(4, 4, ISurface::PIXEL_BITS_32, 0));
         layer->SetSurface(surface);
         return layer;
     }
@@ -111,14 +111,14 @@ TEST_F(NavarelLayer, FindLayerFollowsDottedPathsThroughGroupsOfItsOwnClass)
     root.SetChild("plain", std::make_shared<CProgressiveLayerSet>());
 
     std::shared_ptr<Node> found;
-    ASSERT_EQ(root.FindLayer("g", found), 0);
+    ASSERT_FALSE(root.FindLayer("g", found));
     EXPECT_EQ(found->GetKind(), Node::KIND_GROUP);
-    EXPECT_EQ(root.FindLayer("g.a", found), 0);
+    EXPECT_FALSE(root.FindLayer("g.a", found));
     EXPECT_EQ(found, leaf);
     found.reset();
-    EXPECT_EQ(root.FindLayer("g.a.x", found), 1) << "a leaf has no children";
-    EXPECT_EQ(root.FindLayer("g.b", found), 1);
-    EXPECT_EQ(root.FindLayer("plain", found), 1) << "only layer nodes are answered";
+    EXPECT_TRUE(root.FindLayer("g.a.x", found)) << "a leaf has no children";
+    EXPECT_TRUE(root.FindLayer("g.b", found));
+    EXPECT_TRUE(root.FindLayer("plain", found)) << "only layer nodes are answered";
     EXPECT_EQ(found, nullptr);
 }
 
@@ -238,7 +238,7 @@ protected:
     void WritePng(const std::string& name, int width, int height, ISurface::PIXEL_BITS bits)
     {
         CSurface surface;
-        surface.Init(width, height, bits, 0);
+        EXPECT_FALSE(surface.Init(width, height, bits, 0));
         surface.Fill(0x80402010u);
         CPngOutputBuffer png;
         ASSERT_FALSE(CPng().Save(&surface, png, -1));

@@ -88,7 +88,7 @@ protected:
     std::string Start()
     {
         m_engine.reset();
-        m_engine = std::make_unique<CNavarel>(*m_window, m_input);
+        m_engine = std::make_unique<CNavarel>(*m_window, m_input, ReadSystemSettings(CDynamicVariables::GetInstance()));
         testing::internal::CaptureStdout();
         const bool failed = m_engine->Boot();
         std::string log = testing::internal::GetCapturedStdout();

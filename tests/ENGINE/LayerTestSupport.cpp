@@ -123,7 +123,7 @@ CGraphicContext& LayerEngineTest::Graphics()
 std::shared_ptr<CNavarelLayer> LayerEngineTest::Layer(const std::string& id)
 {
     std::shared_ptr<CNavarelLayer> node;
-    Graphics().GetRoot()->FindLayer(id, node);
+    (void)Graphics().GetRoot()->FindLayer(id, node);
     return node;
 }
 

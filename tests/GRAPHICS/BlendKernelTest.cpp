@@ -141,11 +141,11 @@ TEST_P(BlendKernels, EightBitSourcesAndUnknownModesDrawNothing)
     CSurface target;
     CSurface grey;
     CSurface colour;
-    target.Init(4, 4, ISurface::PIXEL_BITS_32, ISurface::FLAG_RENDER_TARGET);
+    EXPECT_FALSE(target.Init(4, 4, ISurface::PIXEL_BITS_32, ISurface::FLAG_RENDER_TARGET));
     target.Fill(0x11223344);
-    grey.Init(4, 4, ISurface::PIXEL_BITS_8, 0);
+    EXPECT_FALSE(grey.Init(4, 4, ISurface::PIXEL_BITS_8, 0));
     grey.Fill(0xFF);
-    colour.Init(4, 4, ISurface::PIXEL_BITS_32, 0);
+    EXPECT_FALSE(colour.Init(4, 4, ISurface::PIXEL_BITS_32, 0));
     colour.Fill(0xFFFFFFFF);
     CBlitParameters parameters;
     parameters.sourceFormat = ISurface::PIXEL_BITS_8;
@@ -167,9 +167,9 @@ TEST_P(BlendKernels, BlitIsClippedToTheTarget)
              CPlacement {-3, 0, 0}, CPlacement {4, 0, 0}, CPlacement {1, -1, 6}}) {
         CSurface target;
         CSurface source;
-        target.Init(4, 4, ISurface::PIXEL_BITS_32, ISurface::FLAG_RENDER_TARGET);
+        EXPECT_FALSE(target.Init(4, 4, ISurface::PIXEL_BITS_32, ISurface::FLAG_RENDER_TARGET));
         target.Clear();
-        source.Init(3, 3, ISurface::PIXEL_BITS_24, 0);
+        EXPECT_FALSE(source.Init(3, 3, ISurface::PIXEL_BITS_24, 0));
         source.Fill(0xFF0000FF);
         CBlitParameters parameters;
         parameters.left = p.left;

@@ -1,9 +1,9 @@
 #include "APPLICATION/CDynamicVariables.h"
 #include "APPLICATION/CommandLine.h"
-#include "DISPLAY/CLayer.h"
 #include "FILE/CFile.h"
 #include "GRAPHICS/CGraphicContext.h"
 #include "GRAPHICS/CGraphicLoaders.h"
+#include "GRAPHICS/CLayer.h"
 #include "GRAPHICS/CLayerFactory.h"
 #include "GRAPHICS/CSoftwareRenderer.h"
 #include "GRAPHICS/CSurface.h"
@@ -30,7 +30,7 @@ CGraphicContext::CSettings Game(int width, int height, bool sideCut = false)
 std::shared_ptr<CSurface> Solid(int width, int height, ISurface::PIXEL_BITS bits, std::uint32_t colour)
 {
     auto surface = std::make_shared<CSurface>();
-    surface->Init(width, height, bits, 0);
+    EXPECT_FALSE(surface->Init(width, height, bits, 0));
     surface->Fill(colour);
     return surface;
 }
@@ -170,7 +170,7 @@ TEST_F(GraphicContext, TransitionCapturesTheBackStateOverTheFront)
     context->GetRoot()->SetChild("a", SolidLayer(*context, 0, 0, 16, 16, 0xFF0000FF));
     context->EndTransition();
     context->GetRoot()->SetChild("a", SolidLayer(*context, 0, 0, 8, 16, 0xFF00FF00));
-    context->SetTransitionState(CGraphicContext::TRANSITION_PLAIN);
+    context->SetTransitionState(CGraphicContext::TransitionState::Plain);
     context->GetCaptureLayer()->SetAlpha(0);
     context->Render();
     EXPECT_EQ(Pixel(*context, 4, 4), 0xFF0000FFu);
@@ -180,7 +180,7 @@ TEST_F(GraphicContext, TransitionCapturesTheBackStateOverTheFront)
     EXPECT_EQ(Pixel(*context, 4, 4), 0xFF00FF00u);
     EXPECT_EQ(Pixel(*context, 12, 4), 0xFF000000u);
     context->EndTransition();
-    EXPECT_EQ(context->GetTransitionState(), CGraphicContext::TRANSITION_NONE);
+    EXPECT_EQ(context->GetTransitionState(), CGraphicContext::TransitionState::None);
     context->Render();
     EXPECT_EQ(Pixel(*context, 4, 4), 0xFF00FF00u);
 }
@@ -205,7 +205,7 @@ TEST_F(GraphicContext, UpdatePassStopsDuringTransitions)
     context->GetInterfaceObjects()["hidden"] = {hidden, true};
     context->Update();
     context->Render();
-    context->SetTransitionState(CGraphicContext::TRANSITION_PLAIN);
+    context->SetTransitionState(CGraphicContext::TransitionState::Plain);
     context->Update();
     context->Render();
     EXPECT_EQ(overlay->updates, 1);
@@ -279,25 +279,6 @@ TEST_F(GraphicContext, AcceleratedBackEndsComeFirstUnlessSoftwareIsForced)
         EXPECT_EQ(accelerated->inits, c.inits);
         EXPECT_EQ(context->GetRenderer().GetActiveRenderer() == accelerated, !c.softwareUsed);
     }
-}
-
-TEST_F(GraphicContext, SettingsComeFromTheConfigurationAndTheFsrArgument)
-{
-    CDynamicVariables variables;
-    variables.Set("ini.Width", 1280);
-    variables.Set("ini.Height", 720);
-    variables.Set("ini.SideCut", true);
-    variables.Set("ini.SidePicture", "bars.png");
-    variables.Set("ini.SurfaceCacheSize", 1 << 20);
-    auto settings = CGraphicContext::CSettings::FromDynamicVariables(variables);
-    EXPECT_EQ(settings.width, 1280);
-    EXPECT_EQ(settings.height, 720);
-    EXPECT_TRUE(settings.sideCut);
-    EXPECT_EQ(settings.sidePicture, "bars.png");
-    EXPECT_EQ(settings.surfaceCacheSize, 1 << 20);
-    EXPECT_FALSE(settings.forceSoftwareRender);
-    variables.Set("ApplicationArguments", std::any(ParseCommandLine("/fsr")));
-    EXPECT_TRUE(CGraphicContext::CSettings::FromDynamicVariables(variables).forceSoftwareRender);
 }
 
 TEST_F(GraphicContext, CaptureScreenCopiesTheBackBufferAndPresentShowsIt)

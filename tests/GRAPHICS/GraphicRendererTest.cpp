@@ -48,7 +48,7 @@ TEST(CSoftwareRenderer, RenderTargetsAndPresentation)
     ASSERT_FALSE(renderer.Init(window));
     EXPECT_EQ(renderer.GetBackBuffer().GetPixelBits(), ISurface::PIXEL_BITS_32);
     CSurface offscreen;
-    offscreen.Init(4, 4, ISurface::PIXEL_BITS_24, ISurface::FLAG_RENDER_TARGET);
+    EXPECT_FALSE(offscreen.Init(4, 4, ISurface::PIXEL_BITS_24, ISurface::FLAG_RENDER_TARGET));
     renderer.SetRenderTarget(&offscreen);
     EXPECT_EQ(renderer.GetRenderTarget(), &offscreen);
     renderer.SetRenderTarget(nullptr);

@@ -25,7 +25,7 @@ protected:
 
     CReadMarks m_readMarks;
     CNavarelVariables m_variables;
-    CSaveData m_saveData {m_readMarks, m_variables};
+    CSaveData m_saveData {{}, m_readMarks, m_variables};
 };
 
 TEST_F(LayerRecipes, MergeJoinsBlocksOfTheSameTagAndAppendsOthers)

@@ -1,4 +1,3 @@
-#include "APPLICATION/CDynamicVariables.h"
 #include "FILE/CSerializer.h"
 #include "SAVE/CSaveData.h"
 #include "SAVE/SaveFile.h"
@@ -33,20 +32,14 @@ std::string Archive(const std::function<void(CSerializer&)>& fill)
 
 class SaveData : public ::testing::Test {
 protected:
-    SaveData()
-    {
-        CDynamicVariables::DeleteInstance();
-        CDynamicVariables::GetInstance().Set("SaveDataPath", (m_folder.GetPath() / "save").string());
-    }
-    ~SaveData() override { CDynamicVariables::DeleteInstance(); }
-
+    std::string SaveFolder() const { return (m_folder.GetPath() / "save").string(); }
     void WriteSave(const std::string& name, std::string_view bytes) { m_folder.WriteFile("save/" + name, bytes); }
     std::filesystem::path SavePath(const std::string& name) const { return m_folder.GetPath() / "save" / name; }
 
     TemporaryGameFolder m_folder;
     CReadMarks m_readMarks;
     CNavarelVariables m_variables;
-    CSaveData m_saveData {m_readMarks, m_variables};
+    CSaveData m_saveData {SaveFolder(), m_readMarks, m_variables};
 };
 
 TEST_F(SaveData, HeaderChecks)
@@ -136,7 +129,7 @@ TEST_F(SaveData, SaveGlobalWritesWhatChangedAndReadsBack)
 
     CReadMarks readMarks;
     CNavarelVariables variables;
-    CSaveData reader(readMarks, variables);
+    CSaveData reader(SaveFolder(), readMarks, variables);
     EXPECT_FALSE(reader.ReadFile("saveg.dat"));
     EXPECT_FALSE(reader.ReadFile("system.dat"));
     EXPECT_EQ(readMarks, m_readMarks);
@@ -147,13 +140,13 @@ TEST_F(SaveData, NamesWithFoldersCreateThemAndAFailedWriteKeepsTheOldFile)
 {
     CSerializer archive;
     archive.Write(1, std::string("value"));
-    EXPECT_FALSE(WriteSaveFile("slots\\one.dat", SaveFileKind::Slot, archive));
+    EXPECT_FALSE(WriteSaveFile(SaveFolder(), "slots\\one.dat", SaveFileKind::Slot, archive));
     EXPECT_TRUE(std::filesystem::is_regular_file(SavePath("slots/one.dat")));
 
     WriteSave("blocked.dat", Header('X', 1000));
     std::filesystem::create_directories(SavePath("blocked.dat.part/inside"));
     CSerializer other;
-    EXPECT_TRUE(WriteSaveFile("blocked.dat", SaveFileKind::System, other));
+    EXPECT_TRUE(WriteSaveFile(SaveFolder(), "blocked.dat", SaveFileKind::System, other));
     EXPECT_EQ(TemporaryGameFolder::ReadFile(SavePath("blocked.dat")), Header('X', 1000));
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "APPLICATION/CIni.h"
+#include "FILE/CIni.h"
 #include "SCRIPT/CNavarelParser.h"
 
 #include <cstdio>

@@ -1,7 +1,9 @@
-#include "ENGINE/CNavarel.h"
+#include "ENGINE/CLayerTags.h"
 
 #include "DISPLAY/CNavarelLayer.h"
 #include "DISPLAY/VisualProperties.h"
+#include "ENGINE/CNavarel.h"
+#include "ENGINE/CTagTable.h"
 #include "ENGINE/Parameters.h"
 #include "GRAPHICS/CGraphicContext.h"
 #include "GRAPHICS/CSurfaceManager.h"
@@ -59,34 +61,54 @@ void MakeNegative(ISurface& surface)
 
 }  // namespace
 
-void CNavarel::LogLayerNotFound(const CScriptBlock& block, const std::string& id)
+void CLayerTags::RegisterTags(CTagTable& table)
 {
-    Log(LogWarning, "%s(%d): [%s id=\"%s\"] 指定されたレイヤーが見つかりません。", m_caret.m_file.c_str(),
-        block.GetLine(), block.GetName().c_str(), id.c_str());
+    table.Register("lyc", *this, &CLayerTags::TagLayerCreate);
+    table.Register("lyprop", *this, &CLayerTags::TagLayerProperty);
+    table.Register("lydel", *this, &CLayerTags::TagLayerDelete);
+    table.Register("lydrag", *this, &CLayerTags::TagLayerDrag);
+    table.Register("lyedit", *this, &CLayerTags::TagLayerEdit);
+    table.Register("flip", *this, &CLayerTags::TagFlip);
 }
 
-void CNavarel::RemoveLayers(const std::string& id, Restoring restoring)
+void CLayerTags::LogLayerNotFound(const CScriptBlock& block, const std::string& id)
+{
+    m_engine.LogAt(CNavarel::LogWarning, block, "[%s id=\"%s\"] 指定されたレイヤーが見つかりません。",
+        block.GetName().c_str(), id.c_str());
+}
+
+std::shared_ptr<CNavarelLayer> CLayerTags::FindLayerOrLog(const CScriptBlock& block, const std::string& id)
+{
+    std::shared_ptr<CNavarelLayer> node;
+    if (m_graphics->GetRoot()->FindLayer(id, node)) {
+        LogLayerNotFound(block, id);
+        return nullptr;
+    }
+    return node;
+}
+
+void CLayerTags::RemoveLayers(const std::string& id, Restoring restoring)
 {
     std::vector<std::string> names;
     m_graphics->DeleteLayers(id, &names);
     if (restoring == Restoring::No) {
-        m_saveData->EraseRecipe(id);
+        m_saveData.EraseRecipe(id);
         for (const std::string& name : names)
-            m_saveData->EraseRecipe(name);
+            m_saveData.EraseRecipe(name);
     }
-    if (m_debugMode == 0 || m_debugLevel < LogTrace)
+    if (m_engine.GetDebugMode() == 0 || m_engine.GetDebugLevel() < CNavarel::LogTrace)
         return;
     const CSurfaceManager& cache = m_graphics->GetSurfaceManager();
     double megabytes = 0.0;
     std::string files;
     DescribeSurfaces(cache.GetInUse(), megabytes, files);
-    Log(LogTrace, "Active(%fMB): %s", megabytes, files.c_str());
+    m_engine.Log(CNavarel::LogTrace, "Active(%fMB): %s", megabytes, files.c_str());
     files.clear();
     DescribeSurfaces(cache.GetCached(), megabytes, files);
-    Log(LogTrace, "Cache (%fMB): %s", megabytes, files.c_str());
+    m_engine.Log(CNavarel::LogTrace, "Cache (%fMB): %s", megabytes, files.c_str());
 }
 
-bool CNavarel::TagLayerCreate(CScriptBlock& block, Restoring restoring)
+bool CLayerTags::TagLayerCreate(const CScriptBlock& block, Restoring restoring)
 {
     if (!m_graphics)
         return false;
@@ -95,16 +117,18 @@ bool CNavarel::TagLayerCreate(CScriptBlock& block, Restoring restoring)
     CSurfaceManager& cache = m_graphics->GetSurfaceManager();
     const std::shared_ptr<ISurface> image = cache.Get(file);
     if (!image) {
-        Log(LogError, "%s(%d): [%s file=\"%s\"] 指定されたファイルは見つからないか、非対応形式です。",
-            m_caret.m_file.c_str(), block.GetLine(), block.GetName().c_str(), file.c_str());
+        m_engine.LogAt(CNavarel::LogError, block,
+            "[%s file=\"%s\"] 指定されたファイルは見つからないか、非対応形式です。", block.GetName().c_str(),
+            file.c_str());
         return false;
     }
     std::shared_ptr<ISurface> mask;
     if (const std::string* maskFile = block.FindParam("mask")) {
         mask = cache.Get(*maskFile);
         if (!mask || mask->GetPixelBits() != ISurface::PIXEL_BITS_8) {
-            Log(LogError, "%s(%d): [%s mask=\"%s\"] 指定されたファイルは見つからないか、非対応形式です。",
-                m_caret.m_file.c_str(), block.GetLine(), block.GetName().c_str(), maskFile->c_str());
+            m_engine.LogAt(CNavarel::LogError, block,
+                "[%s mask=\"%s\"] 指定されたファイルは見つからないか、非対応形式です。", block.GetName().c_str(),
+                maskFile->c_str());
             if (mask)
                 cache.Release(mask.get());
             cache.Release(image.get());
@@ -127,17 +151,17 @@ bool CNavarel::TagLayerCreate(CScriptBlock& block, Restoring restoring)
     RemoveLayers(id, restoring);
     m_graphics->GetRoot()->SetChild(id, std::make_shared<CNavarelLayer>(layer, m_graphics->GetSharedSurfaceManager()));
     if (restoring == Restoring::No)
-        m_saveData->ReplaceRecipe(id, block);
+        m_saveData.ReplaceRecipe(id, block);
     return false;
 }
 
-bool CNavarel::TagLayerProperty(CScriptBlock& block, Restoring restoring)
+bool CLayerTags::TagLayerProperty(const CScriptBlock& block, Restoring restoring)
 {
     if (!m_graphics)
         return false;
     const std::string& id = GetTextParam(block, "id");
     std::shared_ptr<CNavarelLayer> node;
-    if (m_graphics->GetRoot()->FindLayer(id, node) != 0 && id == "!")
+    if (m_graphics->GetRoot()->FindLayer(id, node) && id == "!")
         node = m_graphics->GetRoot();
     if (node) {
         node->ApplyProperties(block.GetParams());
@@ -148,7 +172,7 @@ bool CNavarel::TagLayerProperty(CScriptBlock& block, Restoring restoring)
         if (const std::string* draggable = block.FindParam("draggable"))
             node->SetDraggable(*draggable != "0");
         if (restoring == Restoring::No)
-            m_saveData->RecordBlock(id, block, CSaveData::Record::Merge);
+            m_saveData.RecordBlock(id, block, CSaveData::Record::Merge);
         return false;
     }
     if (id.starts_with('~')) {
@@ -158,7 +182,7 @@ bool CNavarel::TagLayerProperty(CScriptBlock& block, Restoring restoring)
         if (found != objects.end()) {
             ApplyVisualProperties(*found->second.object, block.GetParams());
             if (restoring == Restoring::No)
-                m_saveData->RecordBlock(id, block, CSaveData::Record::Merge);
+                m_saveData.RecordBlock(id, block, CSaveData::Record::Merge);
         }
         return false;
     }
@@ -166,50 +190,45 @@ bool CNavarel::TagLayerProperty(CScriptBlock& block, Restoring restoring)
     return false;
 }
 
-bool CNavarel::TagLayerDelete(CScriptBlock& block, Restoring restoring)
+bool CLayerTags::TagLayerDelete(const CScriptBlock& block, Restoring restoring)
 {
     if (m_graphics)
         RemoveLayers(GetTextParam(block, "id"), restoring);
     return false;
 }
 
-bool CNavarel::TagLayerDrag(CScriptBlock& block, Restoring)
+bool CLayerTags::TagLayerDrag(const CScriptBlock& block, Restoring)
 {
     if (!m_graphics)
         return false;
     const std::string& id = GetTextParam(block, "id");
-    std::shared_ptr<CNavarelLayer> node;
-    if (m_graphics->GetRoot()->FindLayer(id, node) == 0)
+    if (const std::shared_ptr<CNavarelLayer> node = FindLayerOrLog(block, id))
         node->BeginDrag();
-    else
-        LogLayerNotFound(block, id);
     return false;
 }
 
-bool CNavarel::TagLayerEdit(CScriptBlock& block, Restoring restoring)
+bool CLayerTags::TagLayerEdit(const CScriptBlock& block, Restoring restoring)
 {
     if (!m_graphics)
         return false;
     const std::string& id = GetTextParam(block, "id");
-    std::shared_ptr<CNavarelLayer> node;
-    if (m_graphics->GetRoot()->FindLayer(id, node) != 0) {
-        LogLayerNotFound(block, id);
+    const std::shared_ptr<CNavarelLayer> node = FindLayerOrLog(block, id);
+    if (!node)
         return false;
-    }
     ISurface* surface = node->GetSurface();
     if (!surface) {
-        Log(LogWarning, "%s(%d): [%s id=\"%s\"] このレイヤーにはサーフェイスがありません。", m_caret.m_file.c_str(),
-            block.GetLine(), block.GetName().c_str(), id.c_str());
+        m_engine.LogAt(CNavarel::LogWarning, block, "[%s id=\"%s\"] このレイヤーにはサーフェイスがありません。",
+            block.GetName().c_str(), id.c_str());
         return false;
     }
     surface->Lock();
     const bool reachable = surface->GetRow(0) != nullptr;
     const bool negative = reachable && GetTextParam(block, "mode") == "negative";
     if (!reachable) {
-        Log(LogWarning,
-            "%s(%d): [%s id=\"%s\"] このレイヤーはピクセル操作できません。lycタグで useclickablethreshold を 1 "
+        m_engine.LogAt(CNavarel::LogWarning, block,
+            "[%s id=\"%s\"] このレイヤーはピクセル操作できません。lycタグで useclickablethreshold を 1 "
             "にしないとピクセル操作できません。",
-            m_caret.m_file.c_str(), block.GetLine(), block.GetName().c_str(), id.c_str());
+            block.GetName().c_str(), id.c_str());
     } else if (negative) {
         MakeNegative(*surface);
     }
@@ -228,11 +247,11 @@ bool CNavarel::TagLayerEdit(CScriptBlock& block, Restoring restoring)
         }
     }
     if (restoring == Restoring::No)
-        m_saveData->RecordBlock(id, block, CSaveData::Record::Append);
+        m_saveData.RecordBlock(id, block, CSaveData::Record::Append);
     return false;
 }
 
-bool CNavarel::TagFlip(CScriptBlock&, Restoring)
+bool CLayerTags::TagFlip(const CScriptBlock&, Restoring)
 {
     if (m_graphics)
         m_graphics->EndTransition();

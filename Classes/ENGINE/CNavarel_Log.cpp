@@ -1,11 +1,10 @@
 #include "ENGINE/CNavarel.h"
 
 #include "APPLICATION/CGameWindow.h"
-#include "ENGINE/Parameters.h"
 #include "FILE/CharsetText.h"
 #include "PLATFORM/IPlatform.h"
-#include "SAVE/CSaveData.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 
@@ -27,16 +26,29 @@ void CNavarel::Log(int level, const char* format, ...)
         return;
     std::va_list arguments;
     va_start(arguments, format);
-    LogArguments(level, format, arguments);
+    LogArguments({}, format, arguments);
     va_end(arguments);
 }
 
-void CNavarel::LogArguments(int, const char* format, std::va_list arguments)
+void CNavarel::LogAt(int level, const CScriptBlock& block, const char* format, ...)
+{
+    if (m_debugMode == 0 || level > m_debugLevel)
+        return;
+    const std::string prefix = m_caret.m_file + "(" + std::to_string(block.GetLine()) + "): ";
+    std::va_list arguments;
+    va_start(arguments, format);
+    LogArguments(prefix, format, arguments);
+    va_end(arguments);
+}
+
+void CNavarel::LogArguments(std::string_view prefix, const char* format, std::va_list arguments)
 {
     // The line is built in the game's charset, the charset of the file
-    // names, tags and values it quotes.
+    // names, tags and values it quotes; the prefix already is.
     const std::string gameFormat = FromUtf8(format);
     std::array<char, LogLineLimit> text {};
+    const std::size_t prefixLength = std::min(prefix.size(), text.size() - 1);
+    std::copy_n(prefix.data(), prefixLength, text.data());
 #if defined(__clang__)
 #pragma clang diagnostic push
 #pragma clang diagnostic ignored "-Wformat-nonliteral"
@@ -44,7 +56,7 @@ void CNavarel::LogArguments(int, const char* format, std::va_list arguments)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
 #endif
-    std::vsnprintf(text.data(), text.size(), gameFormat.c_str(), arguments);
+    std::vsnprintf(text.data() + prefixLength, text.size() - prefixLength, gameFormat.c_str(), arguments);
 #if defined(__clang__)
 #pragma clang diagnostic pop
 #elif defined(__GNUC__)
@@ -75,50 +87,15 @@ void CNavarel::ReloadScripts()
 {
     m_scripts.clear();
     InvalidateCurrentScript();
+    // A file that can no longer be read ends the scenario when stepping
+    // reaches it, as a deleted file would.
     for (CCaret& caret : m_callStack)
-        LoadScript(caret.m_file);
-    LoadScript(m_caret.m_file);
+        (void)LoadScript(caret.m_file);
+    (void)LoadScript(m_caret.m_file);
     m_window.GetPlatform().ShowMessageBox(m_window.GetHandle(),
         "読み込み済みのスクリプトを全て破棄し、\n現在のスクリプトを再読み込みしました。\nスクリプトを編集した場合は、\n"
         "実行位置がずれることによって、\n異常な動作になることがあります。",
         "デバッグ", platform::MessageBoxIcon::None);
-}
-
-bool CNavarel::TagDebug(CScriptBlock& block, Restoring)
-{
-    m_debugMode = GetIntParam(block, "mode", m_debugMode);
-    m_debugLevel = GetIntParam(block, "level", m_debugLevel);
-    // Debug mode 2 opens the debug channel here once it exists.
-    return false;
-}
-
-bool CNavarel::TagDebugPrint(CScriptBlock& block, Restoring)
-{
-    Log(GetIntParam(block, "level", 0), "%s(%d): %s %s", m_caret.m_file.c_str(), block.GetLine(),
-        block.GetName().c_str(), GetTextParam(block, "data").c_str());
-    return false;
-}
-
-bool CNavarel::TagDebugReload(CScriptBlock&, Restoring)
-{
-    ReloadScripts();
-    return false;
-}
-
-bool CNavarel::TagReset(CScriptBlock&, Restoring)
-{
-    m_saveData->SaveGlobal(CSaveData::Write::Always);
-    Boot();
-    // The fade from the previous screen, a transition in state 2, joins
-    // here once transitions exist; the boot script starts next frame.
-    return true;
-}
-
-bool CNavarel::TagLua(CScriptBlock&, Restoring)
-{
-    // Embedded Lua runs when its file is loaded, never when the tag is
-    // reached.
-    return false;
 }
 
 }  // namespace navarel

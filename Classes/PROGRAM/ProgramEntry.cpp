@@ -4,7 +4,7 @@
 #include "APPLICATION/CFrontEndOptions.h"
 #include "APPLICATION/CInput.h"
 #include "APPLICATION/CInputScript.h"
-#include "APPLICATION/CMainWindow.h"
+#include "PROGRAM/CMainWindow.h"
 #include "APPLICATION/CRunScript.h"
 #include "APPLICATION/CTimer.h"
 #include "APPLICATION/CVirtualTimeSource.h"
@@ -41,15 +41,13 @@ std::uint32_t WindowStyleFor(WindowFrame frame)
 }
 
 // The run itself: the main window until it closes. Returns the exit status.
-int RunMainWindow(platform::IPlatform& platform, const CFrontEndOptions& options, CInputScript input,
-    CVirtualTimeSource* virtualClock)
+int RunMainWindow(platform::IPlatform& platform, const CFrontEndOptions& options, const CSystemSettings& settings,
+    CInputScript input, CVirtualTimeSource* virtualClock)
 {
-    const CDynamicVariables& configuration = CDynamicVariables::GetInstance();
-    CMainWindow application(platform, CTimer::GetInstance());
-    const std::uint32_t style = WindowStyleFor(
-        ChooseWindowFrame(configuration.GetBool("ini.Frameless"), configuration.GetBool("ini.Resizable")));
-    if (application.CreateFitting(CWindow::Centred, CWindow::Centred, configuration.GetInt("ini.Width"),
-            configuration.GetInt("ini.Height"), ProgramIcon, WindowClassName, "", style, ShowNormal, nullptr)) {
+    CMainWindow application(platform, CTimer::GetInstance(), settings);
+    const std::uint32_t style = WindowStyleFor(ChooseWindowFrame(settings.frameless, settings.resizable));
+    if (application.CreateFitting(CWindow::Centred, CWindow::Centred, settings.width, settings.height, ProgramIcon,
+            WindowClassName, "", style, ShowNormal, nullptr)) {
         platform.ShowMessageBox(nullptr, StartUpFailedMessage, StartUpFailedCaption, platform::MessageBoxIcon::Error);
         return 1;
     }
@@ -102,20 +100,21 @@ int Run(const std::vector<std::string>& arguments)
         return 1;
     }
     ChooseDefaultArchive(variables.GetString("ApplicationPath"), variables.GetString("GameDataPath"));
-    LoadSystemIni(variables);
+    // Without a readable system.ini every setting keeps its default.
+    (void)LoadSystemIni(variables);
 
     const CArgumentMap* commandLine = variables.GetAny<CArgumentMap>("ApplicationArguments");
-    switch (DecideScreenSaverAction(variables.GetBool("ini.ScreenSaver"), *commandLine)) {
+    const CSystemSettings loaded = ReadSystemSettings(variables);
+    switch (DecideScreenSaverAction(loaded.screenSaver, *commandLine)) {
     case ScreenSaverAction::EndAtOnce: return 0;
     case ScreenSaverAction::ShowSettings:
-        platform->ShowMessageBox(
-            nullptr, variables.GetString("ini.ScreenSaverTitle"), "", platform::MessageBoxIcon::None);
+        platform->ShowMessageBox(nullptr, loaded.screenSaverTitle, "", platform::MessageBoxIcon::None);
         return 0;
     case ScreenSaverAction::Run: break;
     }
     // A save folder that cannot be made shows when saving; start-up goes on.
-    PrepareSaveFolder(variables);
-    return RunMainWindow(*platform, options, std::move(input), virtualClock);
+    (void)PrepareSaveFolder(variables);
+    return RunMainWindow(*platform, options, ReadSystemSettings(variables), std::move(input), virtualClock);
 }
 
 // Process-wide objects go in this order, after the main window.

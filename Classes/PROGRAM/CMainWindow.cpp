@@ -1,6 +1,5 @@
-#include "APPLICATION/CMainWindow.h"
+#include "PROGRAM/CMainWindow.h"
 
-#include "APPLICATION/CDynamicVariables.h"
 #include "APPLICATION/CInput.h"
 #include "APPLICATION/CTimer.h"
 #include "ENGINE/CNavarel.h"
@@ -24,8 +23,8 @@ constexpr int WheelNotch = 120;
 
 }  // namespace
 
-CMainWindow::CMainWindow(platform::IPlatform& platform, CTimer& timer)
-    : CGameApplication(platform, timer, FramesPerSecond), CGameWindow(platform)
+CMainWindow::CMainWindow(platform::IPlatform& platform, CTimer& timer, CSystemSettings settings)
+    : CGameApplication(platform, timer, FramesPerSecond), CGameWindow(platform), m_settings(std::move(settings))
 {
 }
 
@@ -40,12 +39,10 @@ bool CMainWindow::CreateFitting(int x, int y, int width, int height, int icon, s
 {
     if (CGameWindow::CreateFitting(x, y, width, height, icon, className, title, style, showCommand, parent))
         return true;
-    const CDynamicVariables& configuration = CDynamicVariables::GetInstance();
-    SetFixedAspect(configuration.GetBool("ini.FixedAspectRatio"));
-    m_screenSaver = configuration.GetBool("ini.ScreenSaver");
+    SetFixedAspect(m_settings.fixedAspectRatio);
     m_input = &CInput::CreateInstance(*GetHandle());
 
-    m_engine = std::make_unique<CNavarel>(*this, *m_input);
+    m_engine = std::make_unique<CNavarel>(*this, *m_input, m_settings);
     CGraphicContext* graphics = m_engine->GetGraphics();
     if (!graphics)
         return true;
@@ -101,11 +98,11 @@ bool CMainWindow::WindowProc(platform::CWindowMessage& message)
     case WindowMessage::LeftButtonDown:
     case WindowMessage::RightButtonDown:
     case WindowMessage::MiddleButtonDown:
-        if (m_screenSaver)
+        if (m_settings.screenSaver)
             Close();
         return false;
     case WindowMessage::SystemKeyDown:
-        if (m_screenSaver)
+        if (m_settings.screenSaver)
             Close();
         if (message.m_key == platform::vk::Return && !message.m_repeat)
             ToggleFullScreenIfAccelerated();
@@ -113,7 +110,7 @@ bool CMainWindow::WindowProc(platform::CWindowMessage& message)
             Close();
         return false;
     case WindowMessage::MouseMove:
-        if (m_screenSaver) {
+        if (m_settings.screenSaver) {
             if (!m_firstMousePosition)
                 m_firstMousePosition = message.m_position;
             else if (*m_firstMousePosition != message.m_position)
@@ -121,7 +118,7 @@ bool CMainWindow::WindowProc(platform::CWindowMessage& message)
         }
         return false;
     case WindowMessage::MouseWheel:
-        if (m_screenSaver)
+        if (m_settings.screenSaver)
             Close();
         if (m_input && message.m_wheelDelta == WheelNotch)
             m_input->AddWheel(CInput::WheelDirection::Up);

@@ -1,4 +1,4 @@
-#include "DISPLAY/CLayer.h"
+#include "GRAPHICS/CLayer.h"
 
 #include "DISPLAY/IPointerInput.h"
 #include "DISPLAY/PixelRounding.h"

@@ -2,6 +2,7 @@
 
 #include "APPLICATION/CGameApplication.h"
 #include "APPLICATION/CGameWindow.h"
+#include "APPLICATION/SystemIni.h"
 
 #include <memory>
 #include <optional>
@@ -21,7 +22,7 @@ class CMainWindow : public CGameApplication, public CGameWindow {
 public:
     static constexpr std::uint32_t FramesPerSecond = 60;
 
-    CMainWindow(platform::IPlatform& platform, CTimer& timer);
+    CMainWindow(platform::IPlatform& platform, CTimer& timer, CSystemSettings settings);
     // Deletes the engine first, then closes the window.
     ~CMainWindow() override;
 
@@ -53,7 +54,7 @@ private:
 
     CInput* m_input = nullptr;
     std::unique_ptr<CNavarel> m_engine;
-    bool m_screenSaver = false;
+    CSystemSettings m_settings;
     std::optional<platform::CIntPoint> m_firstMousePosition;
 };
 

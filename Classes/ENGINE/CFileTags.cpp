@@ -1,22 +1,29 @@
-#include "ENGINE/CNavarel.h"
+#include "ENGINE/CFileTags.h"
 
+#include "ENGINE/CNavarel.h"
+#include "ENGINE/CTagTable.h"
 #include "ENGINE/Parameters.h"
 #include "FILE/FileCommands.h"
 
 namespace navarel {
 
-bool CNavarel::TagFile(CScriptBlock& block, Restoring)
+void CFileTags::RegisterTags(CTagTable& table)
+{
+    table.Register("file", *this, &CFileTags::TagFile);
+}
+
+bool CFileTags::TagFile(const CScriptBlock& block, Restoring)
 {
     const std::string& command = GetTextParam(block, "command");
     if (command == "copy") {
         switch (CopyGameFile(GetTextParam(block, "src"), GetTextParam(block, "dst"))) {
         case FileCopyResult::Copied: break;
         case FileCopyResult::SourceMissing:
-            Log(LogError, "%s(%d): ファイルが見つかりません。", m_caret.m_file.c_str(), block.GetLine());
+            m_engine.LogAt(CNavarel::LogError, block, "ファイルが見つかりません。");
             break;
         case FileCopyResult::DestinationUnwritable:
         case FileCopyResult::WriteFailed:
-            Log(LogError, "%s(%d): 書き込み先ファイルが作成できません。", m_caret.m_file.c_str(), block.GetLine());
+            m_engine.LogAt(CNavarel::LogError, block, "書き込み先ファイルが作成できません。");
             break;
         }
     } else if (command == "delete") {

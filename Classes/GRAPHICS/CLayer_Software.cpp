@@ -1,4 +1,4 @@
-#include "DISPLAY/CLayer.h"
+#include "GRAPHICS/CLayer.h"
 
 #include "DISPLAY/PixelRounding.h"
 #include "GRAPHICS/CSurface.h"

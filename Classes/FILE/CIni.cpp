@@ -1,4 +1,4 @@
-#include "APPLICATION/CIni.h"
+#include "FILE/CIni.h"
 
 #include <cstdint>
 #include <limits>
