@@ -167,6 +167,8 @@ TEST_F(VarTag, FunctionsStoreTheirResultInName)
         {{{"system", "url_encode"}, {"source", " "}}, "%20"},
         {{{"system", "url_encode"}, {"source", "Az09-._~+/?&="}}, "Az09-._~%2B%2F%3F%26%3D"},
         {{{"system", "url_encode"}, {"source", "日"}}, "%E6%97%A5"},
+        {{{"system", "url_encode"}, {"source", "\x93\xFA\x95\x5C"}}, "%93%FA%95%5C"},
+        {{{"system", "length"}, {"source", "\x93\xFA\x95\x5C"}}, "4"},
         {{{"system", "url_decode"}, {"source", "+"}}, " "},
         {{{"system", "url_decode"}, {"source", "a%41%e6%97%a5b"}}, "aA日b"},
         {{{"system", "url_decode"}, {"source", "100%"}}, "100%"},
