@@ -2,6 +2,7 @@
 
 #include "FILE/CharsetText.h"
 #include "VARIABLE/CNavarelVariables.h"
+#include "pack/CPackArchiveWriter.h"
 #include "support/TemporaryGameFolder.h"
 
 #include <gtest/gtest.h>
@@ -104,6 +105,12 @@ protected:
         });
     }
     std::string Get(std::string_view name) const { return m_variables.GetString(name); }
+    static void WriteArchive(const test::TemporaryGameFolder& folder, std::string entryName, std::string bytes)
+    {
+        CPackArchiveWriter writer;
+        writer.AddData(std::move(entryName), std::move(bytes));
+        ASSERT_FALSE(writer.Write(folder.GetPath() / "root.pfs", CPackArchiveWriter::Format::Pf3)) << writer.GetError();
+    }
     std::vector<std::string> GetArray(const std::string& name) const
     {
         std::vector<std::string> elements;
@@ -546,7 +553,10 @@ TEST_F(VarTag, FileExistLooksInTheGameDataOrTheSaveFolder)
     const test::TemporaryGameFolder folder;
     folder.WriteFile("data/Image.png", "x");
     folder.WriteFile("save/slot.dat", "x");
+    WriteArchive(folder, "packed\\entry.txt", "x");
     const std::vector<std::pair<CScriptParams, std::string>> cases {
+        {{{"file", "packed\\entry.txt"}}, "1"},
+        {{{"file", "packed\\entry.txt"}, {"save", "1"}}, "0"},
         {{{"file", "data\\image.png"}}, "1"},
         {{{"file", "data/Image.png"}, {"save", "0"}}, "1"},
         {{{"file", "data\\missing.png"}}, "0"},
@@ -609,6 +619,7 @@ TEST_F(VarTag, FileCrcOfKnownFiles)
     for (std::size_t i = 0; i < large.size(); ++i)
         large[i] = static_cast<char>((i * 7 + 3) & 0xFF);
     folder.WriteFile("large.bin", large);
+    WriteArchive(folder, "packed\\check.txt", "123456789");
     const std::vector<std::pair<CScriptParams, std::string>> cases {
         {{{"file", "check.txt"}}, "cbf43926"},
         {{{"file", "check.txt"}, {"caps", "1"}}, "CBF43926"},
@@ -617,6 +628,7 @@ TEST_F(VarTag, FileCrcOfKnownFiles)
         {{{"file", "check.txt"}, {"zerox", "0"}, {"caps", "0"}}, "cbf43926"},
         {{{"file", "empty.txt"}, {"zerox", "1"}}, "0x0"},
         {{{"file", "large.bin"}, {"caps", "1"}}, "287EA17B"},
+        {{{"file", "packed\\check.txt"}, {"caps", "1"}}, "CBF43926"},
         {{{"file", "missing.bin"}}, ""},
     };
     for (const auto& [given, expected] : cases) {
