@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdio>
+#include <ctime>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -34,6 +36,14 @@ bool RenameFile(std::string_view source, std::string_view target);
 
 // True when the game path names an existing regular file.
 bool IsRegularFile(std::string_view gamePath);
+
+// When the file was last modified, in seconds since 1970-01-01 UTC; empty
+// when the path names no file.
+std::optional<std::time_t> GetModificationTime(std::string_view gamePath);
+
+// The calendar fields of a time in the user's local time zone; empty when
+// the time cannot be represented.
+std::optional<std::tm> ToLocalTime(std::time_t time);
 
 // Full path of the running program, empty when the system cannot tell.
 std::string GetExecutablePath();

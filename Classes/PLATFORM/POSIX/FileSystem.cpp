@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <dirent.h>
 #include <map>
 #include <optional>
@@ -233,6 +234,22 @@ bool IsRegularFile(std::string_view gamePath)
 {
     struct stat status { };
     return ::stat(ToHostPath(gamePath).c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+std::optional<std::time_t> GetModificationTime(std::string_view gamePath)
+{
+    struct stat status { };
+    if (::stat(ToHostPath(gamePath).c_str(), &status) != 0 || S_ISDIR(status.st_mode))
+        return std::nullopt;
+    return status.st_mtime;
+}
+
+std::optional<std::tm> ToLocalTime(std::time_t time)
+{
+    std::tm fields {};
+    if (!::localtime_r(&time, &fields))
+        return std::nullopt;
+    return fields;
 }
 
 std::string GetExecutablePath()

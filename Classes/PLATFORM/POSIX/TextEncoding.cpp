@@ -13,6 +13,7 @@ const char* EncodingName(TextEncoding encoding)
     case TextEncoding::ShiftJis: return "CP932";
     case TextEncoding::EucJp: return "EUC-JP";
     case TextEncoding::Utf8: return "UTF-8";
+    case TextEncoding::Iso2022Jp: return "ISO-2022-JP";
     }
     return "UTF-8";
 }
@@ -30,8 +31,9 @@ bool IsAscii(std::string_view text)
 
 std::string ConvertText(std::string_view text, TextEncoding from, TextEncoding to)
 {
-    // Every supported encoding keeps ASCII as it is.
-    if (from == to || IsAscii(text))
+    // Every supported encoding keeps ASCII as it is, but ASCII bytes in
+    // ISO-2022-JP may be escape sequences that select other characters.
+    if (from == to || (from != TextEncoding::Iso2022Jp && IsAscii(text)))
         return std::string(text);
 
     const iconv_t converter = ::iconv_open(EncodingName(to), EncodingName(from));
