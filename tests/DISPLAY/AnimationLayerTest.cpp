@@ -23,7 +23,7 @@ protected:
     void OnRender(const CMatrix2D& world, float alpha, int) override
     {
         m_log->push_back(m_name + "@" + std::to_string(static_cast<int>(world.GetTx())) + "/" +
-            std::to_string(static_cast<int>(alpha * 255.0f + 0.5f)));
+            std::to_string(static_cast<int>(alpha + 0.5f)));
     }
 
 private:
@@ -55,7 +55,7 @@ protected:
         for (const std::uint32_t time : times) {
             SetTime(time);
             m_log.clear();
-            animation.Render(CMatrix2D(), 1.0f);
+            animation.Render(CMatrix2D(), 255.0f);
             drawn.push_back(m_log.empty() ? "-" : m_log.front().substr(0, m_log.front().find('@')));
             EXPECT_LE(m_log.size(), 1U);
         }
@@ -129,7 +129,7 @@ TEST_F(AnimationLayer, FramesAreDrawnWithTheAnimationsPlaceAndOpacity)
     animation.SetAlpha(128);
     animation.Start(Frame("a"));
     animation.AddFrame(nullptr, 100);
-    animation.Render(CMatrix2D(), 1.0f);
+    animation.Render(CMatrix2D(), 255.0f);
     EXPECT_EQ(m_log, (std::vector<std::string> {"a@30/128"}));
 }
 
