@@ -2,6 +2,7 @@
 #include "APPLICATION/CVirtualTimeSource.h"
 #include "DISPLAY/CAnimationLayer.h"
 #include "DISPLAY/CMatrix2D.h"
+#include "DISPLAY/CNavarelLayer.h"
 
 #include <gtest/gtest.h>
 
@@ -147,6 +148,29 @@ TEST_F(AnimationLayer, ACopySharesTheFramesAndTheStartTime)
     const auto blank = std::dynamic_pointer_cast<CAnimationLayer>(animation.Clone(false));
     ASSERT_NE(blank, nullptr);
     EXPECT_TRUE(blank->GetTimeline().empty());
+}
+
+// Frames added through a staged layer node reach the back copy only and show
+// after the commit, while the front keeps playing the committed timeline.
+TEST_F(AnimationLayer, FramesAddedToTheBackStateShowAfterTheCommit)
+{
+    auto animation = std::make_shared<CAnimationLayer>(*m_timer);
+    animation->Start(Frame("a"));
+    animation->AddFrame(nullptr, 100);
+    CNavarelLayer node(animation, CNavarelLayer::Staging::Staged);
+    auto* back = dynamic_cast<CAnimationLayer*>(node.PrepareBack());
+    ASSERT_NE(back, nullptr);
+    ASSERT_NE(back, animation.get());
+    back->AddFrame(Frame("b"), 50);
+    const auto drawn = [&] {
+        m_log.clear();
+        node.Render(CMatrix2D(), 255.0f);
+        return m_log.empty() ? std::string("-") : m_log.front().substr(0, 1);
+    };
+    SetTime(60);
+    EXPECT_EQ(drawn(), "a");
+    node.Commit();
+    EXPECT_EQ(drawn(), "b");
 }
 
 }  // namespace
