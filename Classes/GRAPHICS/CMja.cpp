@@ -20,20 +20,28 @@ std::uint32_t ReadLittleEndian32(const std::uint8_t* bytes)
         static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
 }
 
-// Reads one length field. 0 when the file ends before it, 1 when it ends
-// inside it (a broken record), else 2.
-int ReadLength(CFile& file, std::uint32_t& length)
+enum class BlockRead { EndOfFile, Broken, Read };
+
+// Reads a length field and skips the block it announces, checked against
+// what is left of the file before anything is skipped or allocated.
+BlockRead SkipBlock(CFile& file, std::int64_t size, std::int64_t& position, std::uint32_t& length)
 {
     std::uint8_t bytes[4] = {};
     const std::size_t got = file.Read(bytes, sizeof bytes);
     if (got == 0) {
-        return 0;
+        return BlockRead::EndOfFile;
     }
     if (got != sizeof bytes) {
-        return 1;
+        return BlockRead::Broken;
     }
     length = ReadLittleEndian32(bytes);
-    return 2;
+    position += 4;
+    // Nothing larger than the largest decodable image is a frame.
+    if (length > CSurface::kMaxByteSize || static_cast<std::int64_t>(length) > size - position) {
+        return BlockRead::Broken;
+    }
+    position += length;
+    return file.Seek(position, SeekOrigin::Begin) == 0 ? BlockRead::Read : BlockRead::Broken;
 }
 
 }  // namespace
@@ -43,6 +51,8 @@ bool CMja::Open(ISurface* target, std::shared_ptr<CFile> file, bool loop)
     m_target = target;
     m_file = std::move(file);
     m_loop = loop;
+    m_flags = 0;
+    m_framesPerSecond = 0;
     m_started = false;
     m_start = 0;
     m_millisecondsPerFrame = 0;
@@ -89,28 +99,15 @@ bool CMja::ReadFrameTable()
     if (size < 0 || position < 0) {
         return true;
     }
-    // Every length is checked against what is left of the file before it is
-    // skipped, and a frame or mask larger than any decodable image is refused.
-    const auto takeData = [&](std::uint32_t& length) {
-        const int read = ReadLength(*m_file, length);
-        if (read != 2) {
-            return read;
-        }
-        position += 4;
-        if (length > CSurface::kMaxByteSize || static_cast<std::int64_t>(length) > size - position) {
-            return 1;
-        }
-        position += length;
-        return m_file->Seek(position, SeekOrigin::Begin) == 0 ? 2 : 1;
-    };
     for (;;) {
         CFrame frame;
         const std::int64_t recordStart = position;
-        const int jpeg = takeData(frame.jpegLength);
-        if (jpeg == 0) {
+        const BlockRead jpeg = SkipBlock(*m_file, size, position, frame.jpegLength);
+        if (jpeg == BlockRead::EndOfFile) {
             return false;
         }
-        if (jpeg == 1 || (HasMasks() && takeData(frame.maskLength) != 2)) {
+        if (jpeg == BlockRead::Broken ||
+            (HasMasks() && SkipBlock(*m_file, size, position, frame.maskLength) != BlockRead::Read)) {
             return true;
         }
         // Offsets are 32-bit: a frame must start within the first 4 GiB.
