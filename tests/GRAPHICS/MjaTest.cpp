@@ -207,5 +207,18 @@ TEST_F(Mja, AFrameThatDoesNotDecodeLeavesThePlayerWorking)
     EXPECT_TRUE(m_player.ShowFrame(-1));
 }
 
+// Found by fuzzing: the mask of the only frame claims 15640x19786 pixels in
+// a few hundred bytes. It is refused from its header, before any decoding.
+TEST_F(Mja, AMaskClaimingAnotherSizeIsRefusedFromItsHeader)
+{
+    const std::string bytes =
+        test::TemporaryGameFolder::ReadFile(NAVAREL_TEST_DATA "/malformed/mja_mask_claims_huge_size.mja");
+    ASSERT_FALSE(bytes.empty());
+    ASSERT_FALSE(Open(bytes));
+    EXPECT_TRUE(m_player.HasMasks());
+    EXPECT_TRUE(m_player.ShowFrame(0));
+    EXPECT_EQ(Shown(), "none");
+}
+
 }  // namespace
 }  // namespace navarel
