@@ -105,18 +105,29 @@ bool StartDecode(CJpegDecoder* decoder, const std::uint8_t* data, std::size_t le
     return false;
 }
 
-// The number of components of an image, or 0 when its header is unreadable.
-int CountComponents(CJpegDecoder* decoder, const std::uint8_t* data, std::size_t length)
+// What an image's header says about it.
+struct CJpegHeader {
+    int components = 0;
+    JDIMENSION width = 0;
+    JDIMENSION height = 0;
+};
+
+// Reads an image's header without decoding anything; true when it is
+// unreadable.
+bool ReadHeader(CJpegDecoder* decoder, const std::uint8_t* data, std::size_t length, CJpegHeader& header)
 {
     jpeg_decompress_struct* info = &decoder->info;
     if (setjmp(decoder->error.jump)) {
-        return 0;
+        return true;
     }
     jpeg_mem_src(info, data, static_cast<unsigned long>(length));
     if (jpeg_read_header(info, TRUE) != JPEG_HEADER_OK) {
-        return 0;
+        return true;
     }
-    return info->num_components;
+    header.components = info->num_components;
+    header.width = info->image_width;
+    header.height = info->image_height;
+    return false;
 }
 
 // Decodes every scanline into rows[y]. True on failure.
@@ -194,17 +205,28 @@ bool CJpg::DecodeJpeg(
         return true;
     }
     const bool masked = mask != nullptr && maskLength > 0;
+    // Both headers are read before anything is decoded, so a mask that
+    // claims another (perhaps huge) size costs nothing.
+    CJpegHeader image;
+    CJpegHeader maskHeader;
+    {
+        CJpegDecoder imageProbe;
+        CJpegDecoder maskProbe;
+        if (ReadHeader(&imageProbe, data, length, image) ||
+            (masked && ReadHeader(&maskProbe, mask, maskLength, maskHeader))) {
+            return true;
+        }
+    }
+    const int components = image.components;
+    if (components != 3 && !(components == 1 && !masked)) {
+        return true;
+    }
+    if (masked && (maskHeader.width != image.width || maskHeader.height != image.height)) {
+        return true;
+    }
     int maskWidth = 0;
     int maskHeight = 0;
     if (masked && DecodeMask(mask, maskLength, maskWidth, maskHeight)) {
-        return true;
-    }
-    int components = 0;
-    {
-        CJpegDecoder probe;
-        components = CountComponents(&probe, data, length);
-    }
-    if (components != 3 && !(components == 1 && !masked)) {
         return true;
     }
     CJpegDecoder decoder;
