@@ -64,7 +64,6 @@ bool CSoundPlayer::Open(ISound* sound, bool whole, std::int32_t halfMs)
     m_pcm.resize(static_cast<std::size_t>(m_stepBytes));
     m_converted.resize(static_cast<std::size_t>(m_stepRoom) * 2);
     m_voice = std::make_unique<CVoice>(FramesFor(queueMs, m_outputRate) + kResamplerSlackFrames);
-    m_silenceByte = format.m_bitsPerSample == 8 ? 0x80 : 0;
     m_sound = sound;
     SetVolume(m_volume);
     return false;
@@ -102,9 +101,6 @@ bool CSoundPlayer::Play(bool loop)
     Stop();
     m_state = loop ? State::Looping : State::PlayingOnce;
     m_inputEnded = false;
-    m_sourceFrames = 0;
-    m_outputFrames = 0;
-    m_outputLimit = UINT64_MAX;
     if (DecodeStep() < 1) {
         Close();
         return true;
@@ -143,44 +139,19 @@ std::int32_t CSoundPlayer::DecodeStep()
         m_inputEnded = true;
         break;
     }
-    if (filled > 0) {
-        if (m_converter->Put(m_pcm.data(), static_cast<std::size_t>(filled))) {
-            m_inputEnded = true;
-        } else {
-            m_sourceFrames += static_cast<std::uint64_t>(filled / m_blockAlign);
-        }
+    if (filled > 0 && m_converter->Put(m_pcm.data(), static_cast<std::size_t>(filled))) {
+        m_inputEnded = true;
     }
     if (m_inputEnded) {
-        EndInput();
+        m_converter->Flush();
     }
     return filled;
-}
-
-void CSoundPlayer::EndInput()
-{
-    // The resampler keeps back up to 512 frames of either rate, and flushing
-    // alone does not release them, so enough silence pushes them out; the
-    // limit then drops what the silence itself turns into.
-    const std::int64_t sourceRate = m_sound->GetSampleRate();
-    const std::int64_t padFrames = 2 * (512 * sourceRate / m_outputRate + 512);
-    std::fill_n(m_pcm.begin(), m_pcm.size(), m_silenceByte);
-    for (std::int64_t left = padFrames * m_blockAlign; left > 0; left -= m_stepBytes) {
-        const auto bytes = static_cast<std::size_t>(std::min<std::int64_t>(left, m_stepBytes));
-        if (m_converter->Put(m_pcm.data(), bytes)) {
-            break;
-        }
-    }
-    m_converter->Flush();
-    m_outputLimit =
-        (m_sourceFrames * static_cast<std::uint64_t>(m_outputRate) + static_cast<std::uint64_t>(sourceRate) - 1) /
-        static_cast<std::uint64_t>(sourceRate);
 }
 
 void CSoundPlayer::Transfer()
 {
     for (;;) {
-        const auto left = static_cast<int>(std::min<std::uint64_t>(m_outputLimit - m_outputFrames, INT32_MAX));
-        const int count = std::min({m_converter->GetAvailableFrames(), m_voice->GetFreeFrames(), m_stepRoom, left});
+        const int count = std::min({m_converter->GetAvailableFrames(), m_voice->GetFreeFrames(), m_stepRoom});
         if (count <= 0) {
             return;
         }
@@ -188,7 +159,7 @@ void CSoundPlayer::Transfer()
         if (got <= 0) {
             return;
         }
-        m_outputFrames += static_cast<std::uint64_t>(m_voice->Write(m_converted.data(), got));
+        m_voice->Write(m_converted.data(), got);
     }
 }
 
@@ -203,8 +174,7 @@ void CSoundPlayer::Refill()
 
 bool CSoundPlayer::HasPlayedEverything() const
 {
-    const bool converted = m_outputFrames >= m_outputLimit || m_converter->GetAvailableFrames() == 0;
-    return m_inputEnded && converted && m_voice->GetQueuedFrames() == 0;
+    return m_inputEnded && m_converter->GetAvailableFrames() == 0 && m_voice->GetQueuedFrames() == 0;
 }
 
 void CSoundPlayer::Update()

@@ -53,9 +53,6 @@ private:
     void Transfer();
     // Decodes while the voice has room for another step.
     void Refill();
-    // Ends the converter's input: feeds it silence for the frames its
-    // filter still holds back and fixes how many output frames remain.
-    void EndInput();
     bool HasPlayedEverything() const;
 
     CSoundMixer& m_mixer;
@@ -75,12 +72,6 @@ private:
     FinishHandler m_onFinish;
     bool m_mixing = false;
     bool m_inputEnded = false;
-    // Source frames given to the converter and output frames queued since
-    // Play; once the input has ended, the output frames it makes up.
-    std::uint64_t m_sourceFrames = 0;
-    std::uint64_t m_outputFrames = 0;
-    std::uint64_t m_outputLimit = UINT64_MAX;
-    std::uint8_t m_silenceByte = 0;
 };
 
 }  // namespace navarel

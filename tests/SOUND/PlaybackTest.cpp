@@ -174,7 +174,7 @@ TEST(Playback, ResampledSoundsKeepTheirLengthAndLevel)
         const std::int32_t key = rig.m_effects->Play("tone", true, false, 1000);
         ASSERT_NE(key, 0);
         const std::vector<float> out = rig.Run(48000, 100);
-        EXPECT_NEAR(EndOfSound(out), 24000, 48) << rate;
+        EXPECT_EQ(EndOfSound(out), 24000) << rate;
         EXPECT_NEAR(Left(out, 12000), 0.5f, 0.002f) << rate;
         EXPECT_FALSE(rig.m_effects->IsPlaying(key)) << rate;
     }
@@ -196,16 +196,16 @@ TEST(Playback, RealFilesPlayToTheirEnd)
         int finishedAt = -1;
         int now = 0;
         rig.m_effects->SetOnFinish(key, [&] { finishedAt = now; });
-        const int expected = static_cast<int>(static_cast<std::int64_t>(file.frames) * 48000 / file.rate);
+        const int expected =
+            static_cast<int>((static_cast<std::int64_t>(file.frames) * 48000 + file.rate - 1) / file.rate);
         const int step = 100;
         while (finishedAt < 0 && now < expected + 48000) {
             rig.Run(step, step);
             now += step;
         }
-        // The end is reported at the first Update after the last frame, and
-        // the resampler's filter may add or take a few frames.
-        EXPECT_GE(finishedAt, expected - 16) << file.name;
-        EXPECT_LE(finishedAt, expected + step + 16) << file.name;
+        // The end is reported at the first Update after the last frame.
+        EXPECT_GE(finishedAt, expected) << file.name;
+        EXPECT_LT(finishedAt, expected + step) << file.name;
     }
 }
 

@@ -1,10 +1,12 @@
 // The SDL back end of the audio output: the system device and the format
 // converter built on SDL's audio streams.
 #include "PLATFORM/AudioOutput.h"
+#include "PLATFORM/CCubicResampler.h"
 
 #include <SDL.h>
 
 #include <algorithm>
+#include <vector>
 
 namespace navarel::platform {
 
@@ -102,34 +104,77 @@ private:
     IAudioSource* m_source = nullptr;
 };
 
+// SDL's stream turns the decoder's samples into stereo float at their own
+// rate; a cubic resampler then changes the rate, at a fraction of the cost of
+// SDL's windowed-sinc filter, which would take most of a frame for a few
+// dozen voices.
 class CSdlAudioConverter : public IAudioConverter {
 public:
-    explicit CSdlAudioConverter(SDL_AudioStream* stream) : m_stream(stream) { }
+    CSdlAudioConverter(SDL_AudioStream* stream, int sourceRate, int targetRate) : m_stream(stream)
+    {
+        if (sourceRate != targetRate) {
+            m_resampler = std::make_unique<CCubicResampler>(sourceRate, targetRate);
+        }
+    }
     CSdlAudioConverter(const CSdlAudioConverter&) = delete;
     CSdlAudioConverter& operator=(const CSdlAudioConverter&) = delete;
     ~CSdlAudioConverter() override { SDL_FreeAudioStream(m_stream); }
 
     bool Put(const void* bytes, std::size_t count) override
     {
-        if (count > static_cast<std::size_t>(SDL_MAX_SINT32)) {
+        if (count > static_cast<std::size_t>(SDL_MAX_SINT32) ||
+            SDL_AudioStreamPut(m_stream, bytes, static_cast<int>(count)) != 0) {
             return true;
         }
-        return SDL_AudioStreamPut(m_stream, bytes, static_cast<int>(count)) != 0;
+        MoveToResampler();
+        return false;
     }
-    void Flush() override { SDL_AudioStreamFlush(m_stream); }
+    void Flush() override
+    {
+        SDL_AudioStreamFlush(m_stream);
+        MoveToResampler();
+        if (m_resampler != nullptr) {
+            m_resampler->Flush();
+        }
+    }
     int GetAvailableFrames() const override
     {
-        return SDL_AudioStreamAvailable(m_stream) / static_cast<int>(2 * sizeof(float));
+        return m_resampler != nullptr ? m_resampler->GetAvailableFrames() : StreamFrames();
     }
     int Get(float* frames, int count) override
     {
-        const int got = SDL_AudioStreamGet(m_stream, frames, count * static_cast<int>(2 * sizeof(float)));
-        return got < 0 ? 0 : got / static_cast<int>(2 * sizeof(float));
+        return m_resampler != nullptr ? m_resampler->Get(frames, count) : TakeFromStream(frames, count);
     }
-    void Clear() override { SDL_AudioStreamClear(m_stream); }
+    void Clear() override
+    {
+        SDL_AudioStreamClear(m_stream);
+        if (m_resampler != nullptr) {
+            m_resampler->Clear();
+        }
+    }
 
 private:
+    static constexpr int kFrameBytes = 2 * sizeof(float);
+
+    int StreamFrames() const { return SDL_AudioStreamAvailable(m_stream) / kFrameBytes; }
+    int TakeFromStream(float* frames, int count)
+    {
+        const int got = SDL_AudioStreamGet(m_stream, frames, count * kFrameBytes);
+        return got < 0 ? 0 : got / kFrameBytes;
+    }
+    void MoveToResampler()
+    {
+        if (m_resampler == nullptr) {
+            return;
+        }
+        m_scratch.resize(static_cast<std::size_t>(StreamFrames()) * 2);
+        const int frames = TakeFromStream(m_scratch.data(), static_cast<int>(m_scratch.size() / 2));
+        m_resampler->Put(m_scratch.data(), frames);
+    }
+
     SDL_AudioStream* m_stream = nullptr;
+    std::unique_ptr<CCubicResampler> m_resampler;
+    std::vector<float> m_scratch;
 };
 
 }  // namespace
@@ -157,12 +202,12 @@ std::unique_ptr<IAudioConverter> CreateAudioConverter(const CPcmFormat& source, 
         return nullptr;
     }
     SDL_AudioStream* stream = SDL_NewAudioStream(
-        format, static_cast<Uint8>(source.m_channels), source.m_sampleRate, AUDIO_F32SYS, 2, targetRate);
+        format, static_cast<Uint8>(source.m_channels), source.m_sampleRate, AUDIO_F32SYS, 2, source.m_sampleRate);
     if (stream == nullptr) {
         error = std::string("no sound converter: ") + SDL_GetError();
         return nullptr;
     }
-    return std::make_unique<CSdlAudioConverter>(stream);
+    return std::make_unique<CSdlAudioConverter>(stream, source.m_sampleRate, targetRate);
 }
 
 }  // namespace navarel::platform
