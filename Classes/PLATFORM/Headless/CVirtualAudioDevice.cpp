@@ -54,27 +54,31 @@ public:
     void Start(IAudioSource& source) override
     {
         m_device.Start(source);
-        m_start = m_clock();
+        m_last = m_clock();
+        m_elapsed = 0;
         m_rendered = 0;
     }
     void Stop() override { m_device.Stop(); }
     void Poll() override
     {
-        const std::uint32_t elapsed = m_clock() - m_start;
-        const std::uint64_t due = static_cast<std::uint64_t>(elapsed) * GetSampleRate() / 1000;
-        if (due > m_rendered) {
-            // A long stall is rendered at most a second at a time, so one
-            // Poll never spends long on time nobody could hear.
-            const std::uint64_t frames = std::min<std::uint64_t>(due - m_rendered, GetSampleRate());
-            m_device.Skip(static_cast<int>(frames));
-            m_rendered = due;
+        // Differences of the 32-bit clock stay right across its wrap.
+        const std::uint32_t now = m_clock();
+        m_elapsed += now - m_last;
+        m_last = now;
+        const std::uint64_t due = m_elapsed * static_cast<std::uint64_t>(GetSampleRate()) / 1000;
+        while (m_rendered < due) {
+            const auto piece = static_cast<int>(std::min<std::uint64_t>(due - m_rendered, 1 << 20));
+            m_device.Skip(piece);
+            m_rendered += static_cast<std::uint64_t>(piece);
         }
     }
 
 private:
     CVirtualAudioDevice m_device;
     std::function<std::uint32_t()> m_clock;
-    std::uint32_t m_start = 0;
+    std::uint32_t m_last = 0;
+    // Milliseconds since Start, and the frames rendered in them.
+    std::uint64_t m_elapsed = 0;
     std::uint64_t m_rendered = 0;
 };
 
