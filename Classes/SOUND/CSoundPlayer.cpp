@@ -17,9 +17,13 @@ namespace {
 // A whole sound is decoded 100 ms at a time and kept up to 2 s ahead.
 constexpr std::int32_t kWholeStepMs = 100;
 constexpr std::int32_t kWholeQueueMs = 2000;
-// Room for what the resampler holds back beyond a step's share.
+// Room beyond a step's share of output frames, for its rounding and the
+// few frames the resampler holds back.
 constexpr int kResamplerSlackFrames = 1024;
 constexpr std::int32_t kMaxHalfMs = 60000;
+// Source rates the output takes; outside them the buffers would be absurd.
+constexpr std::int32_t kMinSourceRate = 100;
+constexpr std::int32_t kMaxSourceRate = 384000;
 
 int FramesFor(std::int64_t milliseconds, std::int64_t rate)
 {
@@ -46,7 +50,8 @@ bool CSoundPlayer::Open(ISound* sound, bool whole)
 bool CSoundPlayer::Open(ISound* sound, bool whole, std::int32_t halfMs)
 {
     Close();
-    if (sound == nullptr || halfMs < 1 || halfMs > kMaxHalfMs) {
+    if (sound == nullptr || halfMs < 1 || halfMs > kMaxHalfMs || sound->GetSampleRate() < kMinSourceRate ||
+        sound->GetSampleRate() > kMaxSourceRate) {
         return true;
     }
     const platform::CPcmFormat format {sound->GetSampleRate(), sound->GetBitsPerSample(), sound->GetChannels()};
@@ -201,11 +206,6 @@ void CSoundPlayer::SetVolume(std::int32_t volume)
     if (m_voice != nullptr) {
         m_voice->SetGain(GainFromAttenuation(AttenuationFromVolume(m_volume)));
     }
-}
-
-std::uint64_t CSoundPlayer::GetPlayedFrames() const
-{
-    return m_voice != nullptr ? m_voice->GetPlayedFrames() : 0;
 }
 
 }  // namespace navarel

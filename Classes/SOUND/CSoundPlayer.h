@@ -42,9 +42,6 @@ public:
     void SetOnFinish(FinishHandler handler) override { m_onFinish = std::move(handler); }
     void ClearOnFinish() override { m_onFinish = nullptr; }
 
-    // Output frames played since Play.
-    std::uint64_t GetPlayedFrames() const;
-
 private:
     // Decodes one step of source frames into the converter, going round
     // again at the end when looping; answers the bytes decoded.

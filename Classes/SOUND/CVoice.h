@@ -21,8 +21,6 @@ public:
     int GetQueuedFrames() const;
     // Frames the ring can still take.
     int GetFreeFrames() const { return m_capacity - GetQueuedFrames(); }
-    // Frames played since the last Reset.
-    std::uint64_t GetPlayedFrames() const { return m_read.load(std::memory_order_acquire); }
 
     // Main thread: appends up to count frames; answers the number taken.
     int Write(const float* frames, int count);

@@ -30,17 +30,26 @@ TEST(SoundPlayer, EightBitSamplesPlayAroundTheirMiddle)
     EXPECT_EQ(out[120 * 2], 0.0f);
 }
 
-TEST(SoundPlayer, SampleSizesTheOutputCannotTakeFailToOpen)
+TEST(SoundPlayer, FormatsTheOutputCannotTakeFailToOpen)
 {
-    CSoundRig rig;
-    rig.m_folder.WriteFile(
-        "deep.wav", Riff(Chunk("fmt ", FormatBody(1, 1, 48000, 144000, 3, 24)) + Chunk("data", std::string(30, '\1'))));
-    CWave wave;
-    ASSERT_FALSE(wave.Load(OpenFile("deep.wav"))) << "the header itself is sound";
-    std::unique_ptr<ISoundPlayer> player = rig.m_output->Create();
-    EXPECT_TRUE(player->Open(&wave, true));
-    EXPECT_TRUE(player->Play(false));
-    EXPECT_EQ(rig.m_effects->Play("deep", true, false, 1000), 0);
+    const struct {
+        const char* what;
+        std::string format;
+    } cases[] = {
+        {"24-bit", FormatBody(1, 1, 48000, 144000, 3, 24)},
+        {"99 Hz", FormatBody(1, 1, 99, 198, 2, 16)},
+        {"2 GHz", FormatBody(1, 1, 2000000000, 4000000000u, 2, 16)},
+    };
+    for (const auto& c : cases) {
+        CSoundRig rig;
+        rig.m_folder.WriteFile("odd.wav", Riff(Chunk("fmt ", c.format) + Chunk("data", std::string(30, '\1'))));
+        CWave wave;
+        ASSERT_FALSE(wave.Load(OpenFile("odd.wav"))) << c.what << ": the header itself is sound";
+        std::unique_ptr<ISoundPlayer> player = rig.m_output->Create();
+        EXPECT_TRUE(player->Open(&wave, true)) << c.what;
+        EXPECT_TRUE(player->Play(false)) << c.what;
+        EXPECT_EQ(rig.m_effects->Play("odd", true, false, 1000), 0) << c.what;
+    }
 }
 
 TEST(SoundPlayer, AnEmptySoundFailsToPlay)
