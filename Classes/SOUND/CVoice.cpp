@@ -7,7 +7,9 @@
 
 namespace navarel {
 
-CVoice::CVoice(int capacityFrames) : m_capacity(capacityFrames), m_samples(static_cast<std::size_t>(capacityFrames) * 2)
+CVoice::CVoice(int capacityFrames)
+    : m_capacity(capacityFrames),
+      m_samples(std::make_unique_for_overwrite<float[]>(static_cast<std::size_t>(capacityFrames) * 2))
 {
     NAVAREL_ASSERT(capacityFrames > 0);
 }
@@ -23,8 +25,8 @@ int CVoice::Write(const float* frames, int count)
     const int taken = std::min(count, GetFreeFrames());
     const auto start = static_cast<int>(written % static_cast<std::uint64_t>(m_capacity));
     const int first = std::min(taken, m_capacity - start);
-    std::memcpy(m_samples.data() + static_cast<std::size_t>(start) * 2, frames, sizeof(float) * 2 * first);
-    std::memcpy(m_samples.data(), frames + static_cast<std::size_t>(first) * 2, sizeof(float) * 2 * (taken - first));
+    std::memcpy(m_samples.get() + static_cast<std::size_t>(start) * 2, frames, sizeof(float) * 2 * first);
+    std::memcpy(m_samples.get(), frames + static_cast<std::size_t>(first) * 2, sizeof(float) * 2 * (taken - first));
     m_written.store(written + static_cast<std::uint64_t>(taken), std::memory_order_release);
     return taken;
 }
@@ -47,8 +49,8 @@ int CVoice::MixInto(float* out, int count)
             target[i] += source[i] * gain;
         }
     };
-    addScaled(out, m_samples.data() + static_cast<std::size_t>(start) * 2, first * 2);
-    addScaled(out + static_cast<std::size_t>(first) * 2, m_samples.data(), (played - first) * 2);
+    addScaled(out, m_samples.get() + static_cast<std::size_t>(start) * 2, first * 2);
+    addScaled(out + static_cast<std::size_t>(first) * 2, m_samples.get(), (played - first) * 2);
     m_read.store(read + static_cast<std::uint64_t>(played), std::memory_order_release);
     return played;
 }

@@ -2,7 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 namespace navarel {
 
@@ -34,7 +34,8 @@ public:
 
 private:
     int m_capacity = 0;
-    std::vector<float> m_samples;
+    // Left uninitialised: only written frames are ever read.
+    std::unique_ptr<float[]> m_samples;
     std::atomic<std::uint64_t> m_written {0};
     std::atomic<std::uint64_t> m_read {0};
     std::atomic<float> m_gain {1.0f};

@@ -119,5 +119,35 @@ TEST(SoundOutput, WithoutASoundCardTheGameRunsSilentlyAndSaysSo)
     EXPECT_GE(platform::GetMonotonicMilliseconds() - start, 50u);
 }
 
+TEST(SoundOutput, SoundsComeAndGoWhileTheDeviceThreadMixes)
+{
+    // SDL's silent driver runs a real device thread that calls the mixer.
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    std::string message;
+    std::unique_ptr<CSoundOutput> output = CSoundOutput::OpenSystem(message);
+    ::unsetenv("SDL_AUDIODRIVER");
+    ASSERT_TRUE(message.empty()) << message;
+    CSoundRig rig;
+    rig.m_folder.WriteFile("a.wav", Wave16(Step(0, 4000, 1000), 44100, 2));
+    rig.m_folder.WriteFile("b.ogg", ReadTestData("dialog-information.ogg"));
+    CSoundManager effects(*output, *rig.m_loaders);
+    std::vector<std::int32_t> keys;
+    int finished = 0;
+    for (int frame = 0; frame < 60; ++frame) {
+        const bool whole = frame % 3 != 0;
+        const std::int32_t key = effects.Play(frame % 2 == 0 ? "a" : "b.ogg", whole, whole && frame % 5 == 0, 800);
+        ASSERT_NE(key, 0);
+        effects.SetOnFinish(key, [&finished] { ++finished; });
+        keys.push_back(key);
+        if (keys.size() > 6) {
+            effects.Remove(keys[keys.size() - 7]);
+        }
+        platform::SleepMilliseconds(5);
+        output->Update();
+        effects.Update();
+    }
+    EXPECT_GT(finished, 0);
+}
+
 }  // namespace
 }  // namespace navarel::test
