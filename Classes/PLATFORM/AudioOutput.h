@@ -1,0 +1,28 @@
+#pragma once
+
+#include "PLATFORM/IAudioConverter.h"
+#include "PLATFORM/IAudioDevice.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace navarel::platform {
+
+// The largest number of frames a device asks for in one Render call.
+constexpr int kMaxAudioBufferFrames = 2048;
+
+// Opens the system's default audio output at its preferred rate, in stereo.
+// Null when there is no usable device, with the reason in error.
+std::unique_ptr<IAudioDevice> OpenSystemAudioDevice(std::string& error);
+
+// A device that plays nothing but keeps time: every Poll renders, and drops,
+// the frames that the clock (milliseconds) says have passed since Start.
+std::unique_ptr<IAudioDevice> CreateSilentAudioDevice(int sampleRate, std::function<std::uint32_t()> clock = nullptr);
+
+// A converter from the given PCM format to stereo float at targetRate; null
+// when the format cannot be converted, with the reason in error.
+std::unique_ptr<IAudioConverter> CreateAudioConverter(const CPcmFormat& source, int targetRate, std::string& error);
+
+}  // namespace navarel::platform
