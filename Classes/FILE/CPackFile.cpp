@@ -344,11 +344,15 @@ bool CPackFile::OpenFromFolderArchives(const std::string& name)
 bool CPackFile::OpenEntry(const std::string& name, const CHeader& header)
 {
     CHeader window = header;
-    OpenHostFile(window.m_archivePath);
+    if (OpenHostFile(window.m_archivePath))
+        return true;
+    if (CFile::Seek(window.m_offset, SeekOrigin::Begin)) {
+        CFile::Close();
+        return true;
+    }
     m_window = std::move(window);
+    m_position = 0;
     SetName(name);
-    if (m_handle && !CFile::Seek(m_window.m_offset, SeekOrigin::Begin))
-        m_position = 0;
     return false;
 }
 

@@ -241,19 +241,29 @@ TEST_F(PackFileTest, MalformedArchiveNeverServesPartOfItsIndex)
     }
 }
 
-TEST_F(PackFileTest, EntryWhoseArchiveVanishedReadsEmpty)
+TEST_F(PackFileTest, EntryWhoseArchiveVanishedFailsToOpen)
 {
-    WriteArchive("root.pfs", Format::Pf2, {{"a", "abc"}});
-    CNavarelPackFile probe;
-    std::vector<std::string> names;
-    ASSERT_FALSE(probe.ListEntries("root.pfs", names));
-    std::filesystem::remove(m_game.GetPath() / "root.pfs");
-    CNavarelPackFile file;
-    ASSERT_FALSE(file.Open("a"));
-    char buffer[4];
-    EXPECT_EQ(file.Read(buffer, 4), 0u);
-    EXPECT_EQ(file.Tell(), -1);
-    EXPECT_EQ(file.Seek(0, SeekOrigin::Begin), -1);
+    struct Case {
+        const char* archive;
+        const char* name;
+    };
+    const Case cases[] = {{"root.pfs", "a"}, {"data.pfs", "data\\a"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.archive);
+        CPackFile::ClearCache();
+        WriteArchive(c.archive, Format::Pf2, {{"a", "abc"}});
+        ASSERT_EQ(Contents(c.name), "abc") << "the index is loaded while the archive exists";
+        std::filesystem::remove(m_game.GetPath() / c.archive);
+
+        CNavarelPackFile file;
+        EXPECT_TRUE(file.Open(c.name));
+        EXPECT_FALSE(file.IsOpen());
+        EXPECT_EQ(file.Size(), -1);
+        char buffer[4];
+        EXPECT_EQ(file.Read(buffer, 4), 0u);
+        EXPECT_EQ(file.Tell(), -1);
+        EXPECT_EQ(file.Seek(0, SeekOrigin::Begin), -1);
+    }
 }
 
 TEST_F(PackFileTest, CopyCreatesDestinationFoldersAndDeleteRemoves)
