@@ -140,6 +140,9 @@ private:
     bool DecodeUInt32(std::uint32_t& value);
     void EncodeText(const std::string& text);
     bool DecodeText(std::string& text);
+    // A 32-bit length and that many bytes, viewed in place; true, with the
+    // stream back where it was, when they do not fit.
+    bool DecodeLengthPrefixed(std::span<const std::uint8_t>& bytes);
     void EncodeObject(const ISerializable* object);
     bool DecodeObject(ISerializable& object);
     void EncodeDynamic(const std::any& value);
