@@ -1,5 +1,6 @@
 #include "FILE/CPackFile.h"
 
+#include "FILE/LittleEndian.h"
 #include "FILE/PackIndexKey.h"
 #include "PLATFORM/FileSystem.h"
 
@@ -32,18 +33,12 @@ PackState& GetState()
     return state;
 }
 
-std::uint32_t ToUInt32(const std::uint8_t* bytes)
-{
-    return static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
-        static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
-}
-
 bool ReadUInt32(CFile& file, std::uint32_t& value)
 {
     std::uint8_t bytes[4];
     if (file.Read(bytes, 4) != 4)
         return true;
-    value = ToUInt32(bytes);
+    value = LoadLittleEndian32(bytes);
     return false;
 }
 
@@ -100,11 +95,12 @@ bool ReadPf0Index(CFile& file, std::uint32_t base, const std::string& archivePat
             return true;
         const auto* name = reinterpret_cast<const char*>(entry);
         const std::string entryName(name, strnlen(name, Pf0NameSize));
-        const std::uint64_t offset = static_cast<std::uint64_t>(base) + ToUInt32(entry + Pf0NameSize);
+        const std::uint64_t offset = static_cast<std::uint64_t>(base) + LoadLittleEndian32(entry + Pf0NameSize);
         if (offset > std::numeric_limits<std::uint32_t>::max())
             continue;
         index.insert_or_assign(entryName,
-            CPackFile::CHeader(archivePath, static_cast<std::uint32_t>(offset), ToUInt32(entry + Pf0NameSize + 4)));
+            CPackFile::CHeader(
+                archivePath, static_cast<std::uint32_t>(offset), LoadLittleEndian32(entry + Pf0NameSize + 4)));
     }
     return false;
 }

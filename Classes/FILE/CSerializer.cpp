@@ -1,5 +1,6 @@
 #include "FILE/CSerializer.h"
 
+#include "FILE/LittleEndian.h"
 #include "NavarelAssert.h"
 
 #include <algorithm>
@@ -118,9 +119,8 @@ bool CSerializer::SeekKey(std::uint32_t key)
 
 void CSerializer::EncodeUInt32(std::uint32_t value)
 {
-    const std::uint8_t bytes[4] = {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),
-        static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 24)};
-    WriteRaw(bytes, 4);
+    const auto bytes = StoreLittleEndian32(value);
+    WriteRaw(bytes.data(), 4);
 }
 
 bool CSerializer::DecodeUInt32(std::uint32_t& value)
@@ -128,8 +128,7 @@ bool CSerializer::DecodeUInt32(std::uint32_t& value)
     std::uint8_t bytes[4];
     if (m_stream.Read(bytes, 4))
         return true;
-    value = static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
-        static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
+    value = LoadLittleEndian32(bytes);
     return false;
 }
 
