@@ -2,8 +2,10 @@
 // opaque background, three 600x720 character sprites with per-pixel alpha
 // and a 1200x250 message window at layer alpha 200; once plain and once with
 // the middle sprite scaled 150 % and turned 10 degrees (its prepared copy
-// made before timing). The same layers composited with pixman (SRC, OVER,
-// OVER with a solid mask) give the yardstick.
+// made before timing), and once with that sprite turning a degree a frame,
+// so its prepared copy is made again every frame. The same layers
+// composited with pixman (SRC, OVER, OVER with a solid mask) give the
+// yardstick.
 #include "DISPLAY/VisualProperties.h"
 #include "FILE/CFile.h"
 #include "GRAPHICS/BlendKernels.h"
@@ -106,7 +108,7 @@ std::shared_ptr<CSurface> MakeWindow()
 struct CFrame {
     CNullWindow window;
     std::unique_ptr<CGraphicContext> context;
-    std::shared_ptr<ILayer> turned;
+    std::shared_ptr<CProgressiveLayerSet> turned;
 };
 
 std::shared_ptr<CProgressiveLayerSet> AddLayer(
@@ -139,6 +141,7 @@ std::unique_ptr<CFrame> MakeFrame(bool transformed)
             node->SetXScale(PercentToFixed(150));
             node->SetYScale(PercentToFixed(150));
             node->SetRotate(10);
+            frame->turned = node;
         }
     }
     AddLayer(context, "4", MakeWindow(), kWindowLeft, kWindowTop, kWindowAlpha);
@@ -169,6 +172,17 @@ void BM_RenderFrame(benchmark::State& state)
 void BM_RenderFrameTransformed(benchmark::State& state)
 {
     RenderFrame(state, true, KernelSet::Simd);
+}
+void BM_RenderFrameTurning(benchmark::State& state)
+{
+    auto frame = MakeFrame(true);
+    int angle = 10;
+    for (auto _ : state) {
+        angle = angle % 360 + 1;
+        frame->turned->SetRotate(angle);
+        frame->context->Render();
+        benchmark::ClobberMemory();
+    }
 }
 void BM_RenderFrameScalar(benchmark::State& state)
 {
@@ -286,6 +300,7 @@ BENCHMARK(BM_RenderFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PixmanFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RenderFrameTransformed)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PixmanFrameTransformed)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderFrameTurning)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RenderFrameScalar)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RenderFrameTransformedScalar)->Unit(benchmark::kMillisecond);
 

@@ -1,28 +1,17 @@
 #include "APPLICATION/CDynamicVariables.h"
 
+#include "APPLICATION/ProcessInstance.h"
+
 namespace navarel {
-
-namespace {
-
-std::unique_ptr<CDynamicVariables>& Instance()
-{
-    static std::unique_ptr<CDynamicVariables> instance;
-    return instance;
-}
-
-}  // namespace
 
 CDynamicVariables& CDynamicVariables::GetInstance()
 {
-    auto& instance = Instance();
-    if (!instance)
-        instance = std::make_unique<CDynamicVariables>();
-    return *instance;
+    return CProcessInstance<CDynamicVariables>::GetOrCreate();
 }
 
 void CDynamicVariables::DeleteInstance()
 {
-    Instance().reset();
+    CProcessInstance<CDynamicVariables>::Delete();
 }
 
 std::int32_t CDynamicVariables::GetInt(std::string_view name) const

@@ -1,20 +1,14 @@
 #include "APPLICATION/CInput.h"
 
+#include "APPLICATION/ProcessInstance.h"
 #include "PLATFORM/IInputDevice.h"
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
 
 namespace navarel {
 
 namespace {
-
-std::unique_ptr<CInput>& Instance()
-{
-    static std::unique_ptr<CInput> instance;
-    return instance;
-}
 
 // floor(value), kept within the range of pixel positions.
 int FloorToPixel(double value)
@@ -35,18 +29,17 @@ CInput::CInput(platform::IInputDevice& device) : m_device(device)
 
 CInput& CInput::CreateInstance(platform::IInputDevice& device)
 {
-    Instance() = std::make_unique<CInput>(device);
-    return *Instance();
+    return CProcessInstance<CInput>::Create(device);
 }
 
 CInput* CInput::GetInstance()
 {
-    return Instance().get();
+    return CProcessInstance<CInput>::Get();
 }
 
 void CInput::DeleteInstance()
 {
-    Instance().reset();
+    CProcessInstance<CInput>::Delete();
 }
 
 CInput::KeyState CInput::GetState(int key) const

@@ -1,23 +1,13 @@
 #include "APPLICATION/CKeyConfig.h"
 
 #include "APPLICATION/CInput.h"
+#include "FILE/DecimalText.h"
 
 #include <algorithm>
-#include <climits>
-#include <cstdlib>
-#include <string>
 
 namespace navarel {
 
 namespace {
-
-// One comma-separated piece read as atoi reads it: text that is not a
-// number reads as 0, values beyond the 32-bit range saturate.
-int ReadKeyCode(std::string_view piece)
-{
-    const std::string text(piece);
-    return static_cast<int>(std::clamp<long long>(std::strtoll(text.c_str(), nullptr, 10), INT_MIN, INT_MAX));
-}
 
 bool IsSet(const std::map<std::int32_t, bool>& flags, std::int32_t role)
 {
@@ -64,7 +54,7 @@ void CKeyConfig::Rebind(std::int32_t role, std::optional<std::string_view> keys)
     std::string_view rest = *keys;
     for (;;) {
         const std::size_t comma = rest.find(',');
-        Bind(role, ReadKeyCode(rest.substr(0, comma)));
+        Bind(role, ParseDecimal(rest.substr(0, comma)));
         if (comma == std::string_view::npos)
             return;
         rest.remove_prefix(comma + 1);

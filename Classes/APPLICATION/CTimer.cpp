@@ -1,5 +1,6 @@
 #include "APPLICATION/CTimer.h"
 
+#include "APPLICATION/ProcessInstance.h"
 #include "PLATFORM/Clock.h"
 
 #include "NavarelAssert.h"
@@ -14,12 +15,6 @@ public:
     void Sleep(std::uint32_t ticks) override { platform::SleepMilliseconds(ticks >> 10); }
 };
 
-std::unique_ptr<CTimer>& Instance()
-{
-    static std::unique_ptr<CTimer> instance;
-    return instance;
-}
-
 }  // namespace
 
 CTimer::CTimer() : m_source(std::make_unique<CSystemTimeSource>())
@@ -33,15 +28,12 @@ CTimer::CTimer(std::unique_ptr<ITimeSource> source) : m_source(std::move(source)
 
 CTimer& CTimer::GetInstance()
 {
-    auto& instance = Instance();
-    if (!instance)
-        instance = std::make_unique<CTimer>();
-    return *instance;
+    return CProcessInstance<CTimer>::GetOrCreate();
 }
 
 void CTimer::DeleteInstance()
 {
-    Instance().reset();
+    CProcessInstance<CTimer>::Delete();
 }
 
 void CTimer::SetTimeSource(std::unique_ptr<ITimeSource> source)

@@ -21,11 +21,6 @@ int Saturate(std::int64_t value)
     return static_cast<int>(value);
 }
 
-bool IsBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
 // Splits at commas; false unless there are exactly four fields.
 bool SplitFour(std::string_view text, std::array<std::string_view, 4>& fields)
 {
@@ -45,26 +40,6 @@ bool SplitFour(std::string_view text, std::array<std::string_view, 4>& fields)
 }
 
 }  // namespace
-
-int ParseDecimal(std::string_view text)
-{
-    std::size_t i = 0;
-    while (i < text.size() && IsBlank(text[i])) {
-        ++i;
-    }
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-        negative = text[i] == '-';
-        ++i;
-    }
-    std::int64_t value = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-        if (value <= std::int64_t {1} << 40) {
-            value = value * 10 + (text[i] - '0');
-        }
-    }
-    return Saturate(negative ? -value : value);
-}
 
 int PercentToFixed(int percent)
 {

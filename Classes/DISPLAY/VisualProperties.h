@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DISPLAY/IDisplayObject.h"
+#include "FILE/DecimalText.h"
 #include "SCRIPT/CScriptParams.h"
 
 #include <string_view>
@@ -10,11 +11,6 @@ namespace navarel {
 // Conversions from the script text of the visual properties (left, top,
 // alpha, anchorx, anchory, xscale, yscale, rotate, reversex, reversey, clip,
 // layermode, visible) to their stored values.
-
-// A decimal integer read the way atoi reads it: leading blanks, an optional
-// sign, digits up to the first other character; 0 when there are none.
-// Values beyond the 32-bit range saturate.
-int ParseDecimal(std::string_view text);
 
 // A percentage as 16.16 fixed point: p / 100 * 65536 + p % 100 * 65536 / 100
 // in integer arithmetic (150 gives 98304), saturated to 32 bits.

@@ -1,7 +1,6 @@
 #include "FILE/CIni.h"
 
-#include <cstdint>
-#include <limits>
+#include "FILE/DecimalText.h"
 
 namespace navarel {
 
@@ -25,30 +24,6 @@ std::string Trim(const std::string& text)
     return text.substr(begin, end - begin);
 }
 
-// Decimal integer with an optional sign at the start of the text; the digits
-// that follow are ignored once a non-digit appears. Values beyond the 32-bit
-// range saturate instead of wrapping.
-int ParseLeadingInteger(std::string_view text)
-{
-    std::size_t position = 0;
-    bool negative = false;
-    if (position < text.size() && (text[position] == '+' || text[position] == '-')) {
-        negative = text[position] == '-';
-        ++position;
-    }
-    std::int64_t magnitude = 0;
-    constexpr std::int64_t limit = std::int64_t {std::numeric_limits<int>::max()} + 1;
-    for (; position < text.size() && text[position] >= '0' && text[position] <= '9'; ++position) {
-        magnitude = magnitude * 10 + (text[position] - '0');
-        if (magnitude > limit)
-            magnitude = limit;
-    }
-    const std::int64_t value = negative ? -magnitude : magnitude;
-    if (value > std::numeric_limits<int>::max())
-        return std::numeric_limits<int>::max();
-    return static_cast<int>(value);
-}
-
 }  // namespace
 
 std::string CIni::GetString(std::string_view section, std::string_view key, const std::string& defaultValue) const
@@ -62,7 +37,7 @@ int CIni::GetInt(std::string_view section, std::string_view key, int defaultValu
     const std::string* value = Find(section, key);
     if (!value || value->empty())
         return defaultValue;
-    return ParseLeadingInteger(*value);
+    return ParseLeadingDecimal(*value);
 }
 
 bool CIni::GetBool(std::string_view section, std::string_view key, bool defaultValue) const
@@ -70,7 +45,7 @@ bool CIni::GetBool(std::string_view section, std::string_view key, bool defaultV
     const std::string* value = Find(section, key);
     if (!value || value->empty())
         return defaultValue;
-    return ParseLeadingInteger(*value) != 0;
+    return ParseLeadingDecimal(*value) != 0;
 }
 
 void CIni::Parse(std::string_view text)

@@ -1,5 +1,6 @@
 #include "FILE/CPackFile.h"
 
+#include "FILE/LittleEndian.h"
 #include "FILE/PackIndexKey.h"
 #include "PLATFORM/FileSystem.h"
 
@@ -20,6 +21,9 @@ constexpr int VolumeCount = 1000;
 struct PackState {
     std::string defaultArchivePath = "root.pfs";
     std::map<std::string, CPackFile::CIndex, std::less<>> registry;
+    // Archives whose index could not be parsed: they fail again without
+    // being read again, until the caches are cleared.
+    std::set<std::string, std::less<>> malformedArchives;
     std::set<std::string, std::less<>> missingNames;
 };
 
@@ -29,18 +33,12 @@ PackState& GetState()
     return state;
 }
 
-std::uint32_t ToUInt32(const std::uint8_t* bytes)
-{
-    return static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
-        static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
-}
-
 bool ReadUInt32(CFile& file, std::uint32_t& value)
 {
     std::uint8_t bytes[4];
     if (file.Read(bytes, 4) != 4)
         return true;
-    value = ToUInt32(bytes);
+    value = LoadLittleEndian32(bytes);
     return false;
 }
 
@@ -97,11 +95,12 @@ bool ReadPf0Index(CFile& file, std::uint32_t base, const std::string& archivePat
             return true;
         const auto* name = reinterpret_cast<const char*>(entry);
         const std::string entryName(name, strnlen(name, Pf0NameSize));
-        const std::uint64_t offset = static_cast<std::uint64_t>(base) + ToUInt32(entry + Pf0NameSize);
+        const std::uint64_t offset = static_cast<std::uint64_t>(base) + LoadLittleEndian32(entry + Pf0NameSize);
         if (offset > std::numeric_limits<std::uint32_t>::max())
             continue;
         index.insert_or_assign(entryName,
-            CPackFile::CHeader(archivePath, static_cast<std::uint32_t>(offset), ToUInt32(entry + Pf0NameSize + 4)));
+            CPackFile::CHeader(
+                archivePath, static_cast<std::uint32_t>(offset), LoadLittleEndian32(entry + Pf0NameSize + 4)));
     }
     return false;
 }
@@ -129,12 +128,14 @@ bool ReadKeyedIndex(
     archive.Attach(bytes.data(), length);
     if (version == PackVersion::Pf1) {
         std::map<std::string, std::pair<std::uint32_t, std::uint32_t>> entries;
-        archive.Read(0, entries);
+        if (archive.Read(0, entries))
+            return true;
         for (auto& [name, window] : entries)
             index.insert_or_assign(name, CPackFile::CHeader(archivePath, window.first, window.second));
     } else {
         std::map<std::string, CPackFile::CHeader> entries;
-        archive.Read(0, entries);
+        if (archive.Read(0, entries))
+            return true;
         for (auto& [name, header] : entries) {
             header.m_archivePath = archivePath;
             index.insert_or_assign(name, std::move(header));
@@ -183,6 +184,7 @@ void CPackFile::SetDefaultArchivePath(std::string path)
 void CPackFile::ClearCache()
 {
     GetState().registry.clear();
+    GetState().malformedArchives.clear();
     GetState().missingNames.clear();
     platform::ClearDirectoryCache();
 }
@@ -212,30 +214,33 @@ std::unique_ptr<CFile> CPackFile::Clone(bool copyState)
 
 bool CPackFile::LoadIndex(const std::string& archivePath, bool isVolume)
 {
-    auto& registry = GetState().registry;
-    if (registry.contains(archivePath))
+    PackState& state = GetState();
+    if (state.registry.contains(archivePath))
         return false;
+    if (state.malformedArchives.contains(archivePath))
+        return true;
     CFile file;
     if (file.Open(archivePath))
         return true;
-    CIndex& index = registry[archivePath];
 
+    // The index is parsed on its own and registered only when all of it was
+    // read, so a broken archive never serves part of its entries.
+    CIndex index;
     std::uint32_t base = 0;
     const PackVersion version = ReadMagic(file, base);
+    bool malformed = true;
     switch (version) {
-    case PackVersion::None: return true;
-    case PackVersion::Pf0:
-        if (ReadPf0Index(file, base, archivePath, index))
-            return true;
-        break;
+    case PackVersion::None: break;
+    case PackVersion::Pf0: malformed = ReadPf0Index(file, base, archivePath, index); break;
     case PackVersion::Pf1:
     case PackVersion::Pf2:
-    case PackVersion::Pf3:
-        if (ReadKeyedIndex(file, base, version, archivePath, index))
-            return true;
-        break;
+    case PackVersion::Pf3: malformed = ReadKeyedIndex(file, base, version, archivePath, index); break;
     }
     file.Close();
+    if (malformed) {
+        state.malformedArchives.insert(archivePath);
+        return true;
+    }
 
     if (!isVolume) {
         char suffix[8];
@@ -244,13 +249,11 @@ bool CPackFile::LoadIndex(const std::string& archivePath, bool isVolume)
             const std::string volumePath = archivePath + suffix;
             if (LoadIndex(volumePath, true))
                 continue;
-            // The registry may have grown; look both indexes up afresh.
-            const CIndex& volume = registry.find(volumePath)->second;
-            CIndex& merged = registry.find(archivePath)->second;
-            for (const auto& [name, header] : volume)
-                merged.insert_or_assign(name, header);
+            for (const auto& [name, header] : state.registry.find(volumePath)->second)
+                index.insert_or_assign(name, header);
         }
     }
+    state.registry.emplace(archivePath, std::move(index));
     return false;
 }
 
@@ -337,11 +340,15 @@ bool CPackFile::OpenFromFolderArchives(const std::string& name)
 bool CPackFile::OpenEntry(const std::string& name, const CHeader& header)
 {
     CHeader window = header;
-    OpenHostFile(window.m_archivePath);
+    if (OpenHostFile(window.m_archivePath))
+        return true;
+    if (CFile::Seek(window.m_offset, SeekOrigin::Begin)) {
+        CFile::Close();
+        return true;
+    }
     m_window = std::move(window);
+    m_position = 0;
     SetName(name);
-    if (m_handle && !CFile::Seek(m_window.m_offset, SeekOrigin::Begin))
-        m_position = 0;
     return false;
 }
 

@@ -1,5 +1,6 @@
 #include "FILE/CSerializer.h"
 
+#include "FILE/LittleEndian.h"
 #include "NavarelAssert.h"
 
 #include <algorithm>
@@ -118,9 +119,8 @@ bool CSerializer::SeekKey(std::uint32_t key)
 
 void CSerializer::EncodeUInt32(std::uint32_t value)
 {
-    const std::uint8_t bytes[4] = {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),
-        static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 24)};
-    WriteRaw(bytes, 4);
+    const auto bytes = StoreLittleEndian32(value);
+    WriteRaw(bytes.data(), 4);
 }
 
 bool CSerializer::DecodeUInt32(std::uint32_t& value)
@@ -128,8 +128,7 @@ bool CSerializer::DecodeUInt32(std::uint32_t& value)
     std::uint8_t bytes[4];
     if (m_stream.Read(bytes, 4))
         return true;
-    value = static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
-        static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
+    value = LoadLittleEndian32(bytes);
     return false;
 }
 
@@ -140,7 +139,7 @@ void CSerializer::EncodeText(const std::string& text)
     WriteRaw(text.data(), length);
 }
 
-bool CSerializer::DecodeText(std::string& text)
+bool CSerializer::DecodeLengthPrefixed(std::span<const std::uint8_t>& bytes)
 {
     const std::uint32_t start = m_stream.Tell();
     std::uint32_t length = 0;
@@ -150,7 +149,15 @@ bool CSerializer::DecodeText(std::string& text)
         m_stream.Seek(start);
         return true;
     }
-    const auto bytes = m_stream.ReadView(length);
+    bytes = m_stream.ReadView(length);
+    return false;
+}
+
+bool CSerializer::DecodeText(std::string& text)
+{
+    std::span<const std::uint8_t> bytes;
+    if (DecodeLengthPrefixed(bytes))
+        return true;
     text.assign(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     return false;
 }
@@ -175,19 +182,13 @@ CSerializer* CSerializer::BeginNestedRead()
 {
     if (m_depth >= MaximumObjectDepth)
         return nullptr;
-    const std::uint32_t start = m_stream.Tell();
-    std::uint32_t length = 0;
-    if (DecodeUInt32(length))
+    std::span<const std::uint8_t> bytes;
+    if (DecodeLengthPrefixed(bytes))
         return nullptr;
-    if (length > m_stream.GetRemaining()) {
-        m_stream.Seek(start);
-        return nullptr;
-    }
-    const auto bytes = m_stream.ReadView(length);
     if (!m_nested)
         m_nested = std::make_unique<CSerializer>(Tracking::On);
     m_nested->m_depth = m_depth + 1;
-    m_nested->Attach(bytes.data(), length);
+    m_nested->Attach(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
     return m_nested.get();
 }
 

@@ -140,6 +140,9 @@ private:
     bool DecodeUInt32(std::uint32_t& value);
     void EncodeText(const std::string& text);
     bool DecodeText(std::string& text);
+    // A 32-bit length and that many bytes, viewed in place; true, with the
+    // stream back where it was, when they do not fit.
+    bool DecodeLengthPrefixed(std::span<const std::uint8_t>& bytes);
     void EncodeObject(const ISerializable* object);
     bool DecodeObject(ISerializable& object);
     void EncodeDynamic(const std::any& value);
@@ -171,13 +174,8 @@ private:
         } else if constexpr (Pair<T>) {
             Encode(value.first);
             Encode(value.second);
-        } else if constexpr (Map<T>) {
-            EncodeUInt32(CheckedCount(value.size()));
-            for (const auto& [entryKey, entryValue] : value) {
-                Encode(entryKey);
-                Encode(entryValue);
-            }
-        } else if constexpr (Set<T> || Sequence<T>) {
+        } else if constexpr (Map<T> || Set<T> || Sequence<T>) {
+            // A map's elements are key and value pairs.
             EncodeUInt32(CheckedCount(value.size()));
             for (const auto& element : value)
                 Encode(element);
@@ -216,45 +214,36 @@ private:
         } else if constexpr (Pair<T>) {
             return Decode(value.first) || Decode(value.second);
         } else if constexpr (Map<T>) {
-            value.clear();
-            std::uint32_t count = 0;
-            if (DecodeUInt32(count))
-                return true;
-            for (std::uint32_t i = 0; i < count; ++i) {
-                typename T::key_type entryKey {};
-                typename T::mapped_type entryValue {};
-                if (Decode(entryKey) || Decode(entryValue))
-                    return true;
-                value.insert_or_assign(std::move(entryKey), std::move(entryValue));
-            }
-            return false;
+            using Entry = std::pair<typename T::key_type, typename T::mapped_type>;
+            return DecodeElements<Entry>(value,
+                [&value](Entry&& entry) { value.insert_or_assign(std::move(entry.first), std::move(entry.second)); });
         } else if constexpr (Set<T>) {
-            value.clear();
-            std::uint32_t count = 0;
-            if (DecodeUInt32(count))
-                return true;
-            for (std::uint32_t i = 0; i < count; ++i) {
-                typename T::value_type element {};
-                if (Decode(element))
-                    return true;
-                value.insert(std::move(element));
-            }
-            return false;
+            using Element = typename T::value_type;
+            return DecodeElements<Element>(value, [&value](Element&& element) { value.insert(std::move(element)); });
         } else if constexpr (Sequence<T>) {
-            value.clear();
-            std::uint32_t count = 0;
-            if (DecodeUInt32(count))
-                return true;
-            for (std::uint32_t i = 0; i < count; ++i) {
-                typename T::value_type element {};
-                if (Decode(element))
-                    return true;
-                value.push_back(std::move(element));
-            }
-            return false;
+            using Element = typename T::value_type;
+            return DecodeElements<Element>(value, [&value](Element&& element) { value.push_back(std::move(element)); });
         } else {
             static_assert(sizeof(T) == 0, "no archive encoding for this type");
         }
+    }
+
+    // Empties the container, then reads a count and that many elements,
+    // handing each to add; true at the first that does not fit (those read
+    // before it stay).
+    template <typename Element, typename Container, typename Add> bool DecodeElements(Container& value, Add add)
+    {
+        value.clear();
+        std::uint32_t count = 0;
+        if (DecodeUInt32(count))
+            return true;
+        for (std::uint32_t i = 0; i < count; ++i) {
+            Element element {};
+            if (Decode(element))
+                return true;
+            add(std::move(element));
+        }
+        return false;
     }
 
     static std::uint32_t CheckedCount(std::size_t count);

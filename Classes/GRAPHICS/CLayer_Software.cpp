@@ -4,10 +4,13 @@
 #include "GRAPHICS/CSurface.h"
 #include "GRAPHICS/IGraphicRenderer.h"
 #include "GRAPHICS/SoftwareBlit.h"
+#include "NavarelAssert.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 // The software path of the image layer: screen bounds, the prepared copy
@@ -65,6 +68,91 @@ struct CBilinearWeights {
     int w01 = 0;
     int w11 = 0;
 };
+
+// What every sample of one prepared copy reads: the rows of the image and
+// of its mask, and the rectangle of pixels that may be read (inclusive).
+struct CSampleSource {
+    const std::vector<Byte*>& rows;
+    const std::vector<Byte*>& maskRows;
+    std::int64_t left = 0;
+    std::int64_t top = 0;
+    std::int64_t right = 0;
+    std::int64_t bottom = 0;
+};
+
+// Fills one row of a prepared copy from the sample position (x, y) in 16.16
+// fixed point, stepping by (stepX, stepY) per pixel. Samples outside the
+// source rectangle are transparent. Bilinear samples blend the 2x2 block
+// below and right of the position where the block lies inside the
+// rectangle, else take the nearest pixel. OpaqueAlpha makes the alpha of a
+// colour-only image 255; Masked then scales the alpha by the mask.
+template <int Bytes, bool Bilinear, bool OpaqueAlpha, bool Masked>
+void SampleRow(Byte* out, int width, std::int64_t x, std::int64_t y, std::int64_t stepX, std::int64_t stepY,
+    const CSampleSource& source)
+{
+    for (int column = 0; column < width; ++column, x += stepX, y += stepY, out += Bytes) {
+        const std::int64_t sx = x >> 16;
+        const std::int64_t sy = y >> 16;
+        if (sx < source.left || sx > source.right || sy < source.top || sy > source.bottom) {
+            std::fill(out, out + Bytes, Byte {0});
+            continue;
+        }
+        const auto row = static_cast<std::size_t>(sy);
+        const std::size_t offset = static_cast<std::size_t>(sx) * Bytes;
+        const Byte* p00 = source.rows[row] + offset;
+        if constexpr (Bilinear) {
+            if (sx + 1 <= source.right && sy + 1 <= source.bottom) {
+                const CBilinearWeights weights(x, y);
+                const Byte* p10 = p00 + Bytes;
+                const Byte* p01 = source.rows[row + 1] + offset;
+                const Byte* p11 = p01 + Bytes;
+                for (int b = 0; b < Bytes; ++b) {
+                    out[b] = static_cast<Byte>(weights.Mix(p00[b], p10[b], p01[b], p11[b]));
+                }
+                if constexpr (OpaqueAlpha) {
+                    out[3] = 255;
+                }
+                if constexpr (Masked) {
+                    const Byte* m0 = source.maskRows[row] + sx;
+                    const Byte* m1 = source.maskRows[row + 1] + sx;
+                    const int maskValue = weights.Mix(m0[0], m0[1], m1[0], m1[1]);
+                    out[3] = static_cast<Byte>((out[3] * (maskValue + 1)) >> 8);
+                }
+                continue;
+            }
+        }
+        std::copy(p00, p00 + Bytes, out);
+        if constexpr (OpaqueAlpha) {
+            out[3] = 255;
+        }
+        if constexpr (Masked) {
+            out[3] = static_cast<Byte>((out[3] * (source.maskRows[row][sx] + 1)) >> 8);
+        }
+    }
+}
+
+using SampleRowFunction = void (*)(
+    Byte*, int, std::int64_t, std::int64_t, std::int64_t, std::int64_t, const CSampleSource&);
+
+// The 4-byte row functions, indexed by bilinear * 4 + opaqueAlpha * 2 + masked.
+template <std::size_t... Index>
+constexpr std::array<SampleRowFunction, sizeof...(Index)> MakeSampleRows32(std::index_sequence<Index...>)
+{
+    return {&SampleRow<4, (Index & 4) != 0, (Index & 2) != 0, (Index & 1) != 0>...};
+}
+constexpr auto kSampleRows32 = MakeSampleRows32(std::make_index_sequence<8>());
+
+// The row function for a whole copy. Alpha is only forced or masked in
+// copies with alpha, which have 4-byte pixels.
+SampleRowFunction ChooseSampleRow(int bytes, bool bilinear, bool opaqueAlpha, bool masked)
+{
+    if (bytes == 1) {
+        NAVAREL_ASSERT(!opaqueAlpha && !masked);
+        return bilinear ? &SampleRow<1, true, false, false> : &SampleRow<1, false, false, false>;
+    }
+    NAVAREL_ASSERT(bytes == 4);
+    return kSampleRows32[(bilinear ? 4u : 0u) + (opaqueAlpha ? 2u : 0u) + (masked ? 1u : 0u)];
+}
 
 }  // namespace
 
@@ -189,51 +277,16 @@ void CLayer::BuildPreparedCopy(const CMatrix2D& world, bool bilinear)
         m_mask->GetHeight() == m_surface->GetHeight() && m_mask->GetPixelBits() == ISurface::PIXEL_BITS_8 &&
         hasAllRows(maskRows);
     const int bytes = copy->GetBytesPerPixel();
-    const int left = valid.GetLeft();
-    const int top = valid.GetTop();
-    const int right = valid.GetRight();
-    const int bottom = valid.GetBottom();
     const bool anyValid = !valid.IsEmpty() && hasAllRows(sourceRows) && m_surface->GetBytesPerPixel() == bytes;
-    for (int y = 0; y < copy->GetHeight(); ++y, rowX += stepYx, rowY += stepYy) {
-        Byte* out = copy->GetRow(y);
-        std::int64_t px = rowX;
-        std::int64_t py = rowY;
-        for (int x = 0; x < copy->GetWidth(); ++x, px += stepXx, py += stepXy, out += bytes) {
-            const std::int64_t sx = px >> 16;
-            const std::int64_t sy = py >> 16;
-            if (!anyValid || sx < left || sx > right || sy < top || sy > bottom) {
-                std::fill(out, out + bytes, Byte {0});
-                continue;
-            }
-            const std::size_t column = static_cast<std::size_t>(sx) * static_cast<std::size_t>(bytes);
-            const Byte* p00 = sourceRows[static_cast<std::size_t>(sy)] + column;
-            if (bilinear && sx + 1 <= right && sy + 1 <= bottom) {
-                const CBilinearWeights weights(px, py);
-                const Byte* p10 = p00 + bytes;
-                const Byte* p01 = sourceRows[static_cast<std::size_t>(sy) + 1] + column;
-                const Byte* p11 = p01 + bytes;
-                for (int b = 0; b < bytes; ++b) {
-                    out[b] = static_cast<Byte>(weights.Mix(p00[b], p10[b], p01[b], p11[b]));
-                }
-                if (opaqueAlpha) {
-                    out[3] = 255;
-                }
-                if (masked) {
-                    const Byte* m0 = maskRows[static_cast<std::size_t>(sy)] + sx;
-                    const Byte* m1 = maskRows[static_cast<std::size_t>(sy) + 1] + sx;
-                    const int maskValue = weights.Mix(m0[0], m0[1], m1[0], m1[1]);
-                    out[3] = static_cast<Byte>((out[3] * (maskValue + 1)) >> 8);
-                }
-                continue;
-            }
-            std::copy(p00, p00 + bytes, out);
-            if (opaqueAlpha) {
-                out[3] = 255;
-            }
-            if (masked) {
-                out[3] = static_cast<Byte>((out[3] * (maskRows[static_cast<std::size_t>(sy)][sx] + 1)) >> 8);
-            }
+    if (anyValid) {
+        const CSampleSource source {
+            sourceRows, maskRows, valid.GetLeft(), valid.GetTop(), valid.GetRight(), valid.GetBottom()};
+        const SampleRowFunction sampleRow = ChooseSampleRow(bytes, bilinear, opaqueAlpha, masked);
+        for (int y = 0; y < copy->GetHeight(); ++y, rowX += stepYx, rowY += stepYy) {
+            sampleRow(copy->GetRow(y), copy->GetWidth(), rowX, rowY, stepXx, stepXy, source);
         }
+    } else {
+        copy->Clear();
     }
     copy->Unlock();
     if (m_mask != nullptr) {

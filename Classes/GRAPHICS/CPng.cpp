@@ -49,6 +49,70 @@ void FlushNothing(png_structp)
 {
 }
 
+enum class PngDirection { Read, Write };
+
+// The libpng struct pair of one decode or encode, destroyed with the object.
+// Both structs exist, or the holder is not valid.
+class CPngStructs {
+public:
+    explicit CPngStructs(PngDirection direction) : m_direction(direction)
+    {
+        m_png = direction == PngDirection::Read
+            ? png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, OnPngError, OnPngWarning)
+            : png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, OnPngError, OnPngWarning);
+        if (m_png != nullptr) {
+            m_info = png_create_info_struct(m_png);
+        }
+    }
+    CPngStructs(const CPngStructs&) = delete;
+    CPngStructs& operator=(const CPngStructs&) = delete;
+    ~CPngStructs()
+    {
+        if (m_png == nullptr) {
+            return;
+        }
+        png_infopp info = m_info != nullptr ? &m_info : nullptr;
+        switch (m_direction) {
+        case PngDirection::Read: png_destroy_read_struct(&m_png, info, nullptr); break;
+        case PngDirection::Write: png_destroy_write_struct(&m_png, info); break;
+        }
+    }
+
+    bool IsValid() const { return m_png != nullptr && m_info != nullptr; }
+    png_structp GetPng() const { return m_png; }
+    png_infop GetInfo() const { return m_info; }
+
+private:
+    PngDirection m_direction;
+    png_structp m_png = nullptr;
+    png_infop m_info = nullptr;
+};
+
+// Keeps a surface locked for the life of the object.
+class CSurfaceLock {
+public:
+    explicit CSurfaceLock(ISurface& surface) : m_surface(surface) { m_surface.Lock(); }
+    CSurfaceLock(const CSurfaceLock&) = delete;
+    CSurfaceLock& operator=(const CSurfaceLock&) = delete;
+    ~CSurfaceLock() { m_surface.Unlock(); }
+
+private:
+    ISurface& m_surface;
+};
+
+// The start of every row; false when a row has no pixels.
+bool CollectRows(ISurface& surface, png_uint_32 height, std::vector<png_bytep>& rows)
+{
+    rows.resize(height);
+    for (png_uint_32 y = 0; y < height; ++y) {
+        rows[y] = surface.GetRow(static_cast<int>(y));
+        if (rows[y] == nullptr) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // What the header says and how the rows will be stored.
 struct CPngLayout {
     png_uint_32 width = 0;
@@ -222,46 +286,32 @@ bool CPng::Load(ISurface* surface, CFile& file)
     if (file.Seek(start, SeekOrigin::Begin) != 0) {
         return true;
     }
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, OnPngError, OnPngWarning);
-    if (png == nullptr) {
+    CPngStructs structs(PngDirection::Read);
+    if (!structs.IsValid()) {
         return true;
     }
-    png_infop info = png_create_info_struct(png);
-    bool failed = info == nullptr;
-    if (!failed) {
-        png_set_read_fn(png, &file, ReadFromFile);
-        CPngLayout layout;
-        failed = ReadHeader(png, info, &layout);
-        if (!failed) {
-            CollectTexts(png, info, m_texts);
-            const std::size_t expectedRowBytes =
-                static_cast<std::size_t>(layout.width) * static_cast<std::size_t>(BytesPerPixel(layout.bits));
-            // Images whose pixels would need more than the surface limit are
-            // refused before anything is allocated.
-            failed = layout.width > static_cast<png_uint_32>(std::numeric_limits<int>::max()) ||
-                layout.height > static_cast<png_uint_32>(std::numeric_limits<int>::max()) ||
-                !CSurface::IsAcceptableSize(
-                    static_cast<int>(layout.width), static_cast<int>(layout.height), layout.bits) ||
-                layout.rowBytes != expectedRowBytes;
-            if (!failed) {
-                failed = surface->Init(static_cast<int>(layout.width), static_cast<int>(layout.height), layout.bits, 0);
-            }
-            if (!failed) {
-                surface->Lock();
-                std::vector<png_bytep> rows(layout.height);
-                for (png_uint_32 y = 0; y < layout.height && !failed; ++y) {
-                    rows[y] = surface->GetRow(static_cast<int>(y));
-                    failed = rows[y] == nullptr;
-                }
-                if (!failed) {
-                    failed = ReadRows(png, rows.data());
-                }
-                surface->Unlock();
-            }
-        }
+    png_set_read_fn(structs.GetPng(), &file, ReadFromFile);
+    CPngLayout layout;
+    if (ReadHeader(structs.GetPng(), structs.GetInfo(), &layout)) {
+        return true;
     }
-    png_destroy_read_struct(&png, info != nullptr ? &info : nullptr, nullptr);
-    return failed;
+    CollectTexts(structs.GetPng(), structs.GetInfo(), m_texts);
+    const std::size_t expectedRowBytes =
+        static_cast<std::size_t>(layout.width) * static_cast<std::size_t>(BytesPerPixel(layout.bits));
+    // Images whose pixels would need more than the surface limit are refused
+    // before anything is allocated.
+    if (layout.width > static_cast<png_uint_32>(std::numeric_limits<int>::max()) ||
+        layout.height > static_cast<png_uint_32>(std::numeric_limits<int>::max()) ||
+        !CSurface::IsAcceptableSize(static_cast<int>(layout.width), static_cast<int>(layout.height), layout.bits) ||
+        layout.rowBytes != expectedRowBytes) {
+        return true;
+    }
+    if (surface->Init(static_cast<int>(layout.width), static_cast<int>(layout.height), layout.bits, 0)) {
+        return true;
+    }
+    const CSurfaceLock lock(*surface);
+    std::vector<png_bytep> rows;
+    return !CollectRows(*surface, layout.height, rows) || ReadRows(structs.GetPng(), rows.data());
 }
 
 bool CPng::Save(ISurface* surface, CPngOutputBuffer& out, int compressionLevel)
@@ -300,28 +350,18 @@ bool CPng::Save(ISurface* surface, CPngOutputBuffer& out, int compressionLevel, 
     write.texts = chunks.data();
     write.textCount = static_cast<int>(chunks.size());
 
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, OnPngError, OnPngWarning);
-    if (png == nullptr) {
+    CPngStructs structs(PngDirection::Write);
+    if (!structs.IsValid()) {
         return true;
     }
-    png_infop info = png_create_info_struct(png);
-    bool failed = info == nullptr;
-    if (!failed) {
-        png_set_write_fn(png, &out, WriteToBuffer, FlushNothing);
-        surface->Lock();
-        std::vector<png_bytep> rows(write.height);
-        for (png_uint_32 y = 0; y < write.height && !failed; ++y) {
-            rows[y] = surface->GetRow(static_cast<int>(y));
-            failed = rows[y] == nullptr;
-        }
-        write.rows = rows.data();
-        if (!failed) {
-            failed = WriteImage(png, info, &write);
-        }
-        surface->Unlock();
+    png_set_write_fn(structs.GetPng(), &out, WriteToBuffer, FlushNothing);
+    const CSurfaceLock lock(*surface);
+    std::vector<png_bytep> rows;
+    if (!CollectRows(*surface, write.height, rows)) {
+        return true;
     }
-    png_destroy_write_struct(&png, info != nullptr ? &info : nullptr);
-    return failed;
+    write.rows = rows.data();
+    return WriteImage(structs.GetPng(), structs.GetInfo(), &write);
 }
 
 }  // namespace navarel

@@ -1,6 +1,7 @@
 #include "SAVE/SaveFile.h"
 
 #include "FILE/CFile.h"
+#include "FILE/LittleEndian.h"
 #include "PLATFORM/FileSystem.h"
 
 #include <array>
@@ -18,9 +19,9 @@ std::string GetSaveFilePath(std::string_view folder, std::string_view fileName)
 bool WriteSaveFile(std::string_view folder, std::string_view fileName, SaveFileKind kind, CSerializer& archive)
 {
     const std::vector<std::uint8_t> body = archive.GetBytes();
-    const std::array<std::uint8_t, SaveFileHeaderSize> header {'B', 'O', 'W', static_cast<std::uint8_t>(kind),
-        static_cast<std::uint8_t>(SaveFileVersion & 0xFF), static_cast<std::uint8_t>((SaveFileVersion >> 8) & 0xFF),
-        static_cast<std::uint8_t>((SaveFileVersion >> 16) & 0xFF), static_cast<std::uint8_t>(SaveFileVersion >> 24)};
+    const auto version = StoreLittleEndian32(SaveFileVersion);
+    const std::array<std::uint8_t, SaveFileHeaderSize> header {
+        'B', 'O', 'W', static_cast<std::uint8_t>(kind), version[0], version[1], version[2], version[3]};
 
     const std::string path = GetSaveFilePath(folder, fileName);
     const std::string temporary = path + ".part";
@@ -67,8 +68,7 @@ bool ParseSaveFile(std::vector<std::uint8_t> bytes, CSaveFileContent& content)
     if (bytes[0] != 'B' || bytes[1] != 'O' || bytes[2] != 'W')
         return true;
     const std::uint8_t kind = bytes[3];
-    const std::uint32_t version = static_cast<std::uint32_t>(bytes[4]) | static_cast<std::uint32_t>(bytes[5]) << 8 |
-        static_cast<std::uint32_t>(bytes[6]) << 16 | static_cast<std::uint32_t>(bytes[7]) << 24;
+    const std::uint32_t version = LoadLittleEndian32(bytes.data() + 4);
     if (version / 100 != SaveFileVersion / 100)
         return true;
     content.m_kind = kind;

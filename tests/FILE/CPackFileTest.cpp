@@ -195,24 +195,75 @@ TEST_F(PackFileTest, BrokenArchivesNeverReadPastTheirData)
         EXPECT_EQ(Contents("anything"), "<missing>");
         CNavarelPackFile file;
         std::vector<std::string> names;
-        file.ListEntries("root.pfs", names);
+        EXPECT_TRUE(file.ListEntries("root.pfs", names));
         EXPECT_TRUE(names.empty());
     }
 }
 
-TEST_F(PackFileTest, EntryWhoseArchiveVanishedReadsEmpty)
+TEST_F(PackFileTest, MalformedArchiveNeverServesPartOfItsIndex)
 {
-    WriteArchive("root.pfs", Format::Pf2, {{"a", "abc"}});
-    CNavarelPackFile probe;
-    std::vector<std::string> names;
-    ASSERT_FALSE(probe.ListEntries("root.pfs", names));
-    std::filesystem::remove(m_game.GetPath() / "root.pfs");
-    CNavarelPackFile file;
-    ASSERT_FALSE(file.Open("a"));
-    char buffer[4];
-    EXPECT_EQ(file.Read(buffer, 4), 0u);
-    EXPECT_EQ(file.Tell(), -1);
-    EXPECT_EQ(file.Seek(0, SeekOrigin::Begin), -1);
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    // Each archive holds one complete entry "a" (the file's first three
+    // bytes) before the index breaks off.
+    const std::string pf0Entry = std::string("a") + std::string(259, '\0') + std::string("\0\0\0\0\3\0\0\0", 8);
+    const std::string pf1Index = std::string("\0\0\0\0"
+                                             "\2\0\0\0"
+                                             "\1\0\0\0a"
+                                             "\0\0\0\0\3\0\0\0"
+                                             "\1\0\0\0b",
+        26);
+    const Case cases[] = {
+        {"pf0 whose second entry is cut short", std::string("pf0\2\0\0\0", 7) + pf0Entry + std::string(10, 'x')},
+        {"pf1 whose second entry is cut short", std::string("pf1\x1A\0\0\0", 7) + pf1Index},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CPackFile::ClearCache();
+        m_game.WriteFile("root.pfs", c.bytes);
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            SCOPED_TRACE(attempt);
+            EXPECT_EQ(Contents("a"), "<missing>");
+            CNavarelPackFile file;
+            std::vector<std::string> names;
+            EXPECT_TRUE(file.ListEntries("root.pfs", names));
+            EXPECT_EQ(CPackFile::FindEntry("root.pfs", "a"), nullptr);
+        }
+
+        // The failure is remembered: the archive is not read again until the
+        // caches are cleared.
+        WriteArchive("root.pfs", Format::Pf2, {{"a", "repaired"}});
+        EXPECT_EQ(Contents("a"), "<missing>");
+        CPackFile::ClearCache();
+        EXPECT_EQ(Contents("a"), "repaired");
+    }
+}
+
+TEST_F(PackFileTest, EntryWhoseArchiveVanishedFailsToOpen)
+{
+    struct Case {
+        const char* archive;
+        const char* name;
+    };
+    const Case cases[] = {{"root.pfs", "a"}, {"data.pfs", "data\\a"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.archive);
+        CPackFile::ClearCache();
+        WriteArchive(c.archive, Format::Pf2, {{"a", "abc"}});
+        ASSERT_EQ(Contents(c.name), "abc") << "the index is loaded while the archive exists";
+        std::filesystem::remove(m_game.GetPath() / c.archive);
+
+        CNavarelPackFile file;
+        EXPECT_TRUE(file.Open(c.name));
+        EXPECT_FALSE(file.IsOpen());
+        EXPECT_EQ(file.Size(), -1);
+        char buffer[4];
+        EXPECT_EQ(file.Read(buffer, 4), 0u);
+        EXPECT_EQ(file.Tell(), -1);
+        EXPECT_EQ(file.Seek(0, SeekOrigin::Begin), -1);
+    }
 }
 
 TEST_F(PackFileTest, CopyCreatesDestinationFoldersAndDeleteRemoves)

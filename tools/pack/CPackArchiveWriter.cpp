@@ -2,6 +2,7 @@
 
 #include "FILE/CPackFile.h"
 #include "FILE/CSerializer.h"
+#include "FILE/LittleEndian.h"
 #include "FILE/PackIndexKey.h"
 
 #include <algorithm>
@@ -19,8 +20,8 @@ constexpr std::uint64_t MaximumOffset = std::numeric_limits<std::uint32_t>::max(
 
 void PutUInt32(std::string& out, std::uint32_t value)
 {
-    for (int shift = 0; shift < 32; shift += 8)
-        out += static_cast<char>((value >> shift) & 0xFF);
+    const auto bytes = StoreLittleEndian32(value);
+    out.append(bytes.begin(), bytes.end());
 }
 
 const char* MagicOf(CPackArchiveWriter::Format format)

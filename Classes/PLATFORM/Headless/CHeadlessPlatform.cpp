@@ -29,7 +29,7 @@ std::unique_ptr<IPlatformWindow> CHeadlessPlatform::CreateWindow(
         error = "the window is smaller than its frame";
         return nullptr;
     }
-    return std::make_unique<CHeadlessWindow>(m_queue, *this, parameters);
+    return std::make_unique<CHeadlessWindow>(GetQueue(), *this, parameters);
 }
 
 void CHeadlessPlatform::ShowMessageBox(

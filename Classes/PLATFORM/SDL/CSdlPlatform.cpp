@@ -77,17 +77,10 @@ CIntSize CSdlPlatform::GetDesktopSize() const
 
 std::unique_ptr<IPlatformWindow> CSdlPlatform::CreateWindow(const CWindowParameters& parameters, std::string& error)
 {
-    auto window = std::make_unique<CSdlWindow>(m_queue, parameters, error);
+    auto window = std::make_unique<CSdlWindow>(GetQueue(), parameters, error);
     if (!window->IsOpen())
         return nullptr;
     return window;
-}
-
-bool CSdlPlatform::PeekMessage(CPostedMessage& message)
-{
-    if (m_queue.IsEmpty())
-        GatherEvents();
-    return m_queue.Take(message);
 }
 
 void CSdlPlatform::GatherEvents()
@@ -95,7 +88,7 @@ void CSdlPlatform::GatherEvents()
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         if (event.type == SDL_QUIT) {
-            if (CPlatformWindowBase* main = m_queue.GetFirstWindow())
+            if (CPlatformWindowBase* main = GetQueue().GetFirstWindow())
                 main->Inject(CInputEvent::Of(InputEventType::Close));
             continue;
         }

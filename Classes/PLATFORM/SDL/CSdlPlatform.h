@@ -1,12 +1,11 @@
 #pragma once
 
-#include "PLATFORM/CMessageQueue.h"
-#include "PLATFORM/IPlatform.h"
+#include "PLATFORM/CPlatformBase.h"
 
 namespace navarel::platform {
 
 // The window system of the user's display through SDL's video subsystem.
-class CSdlPlatform : public IPlatform {
+class CSdlPlatform : public CPlatformBase {
 public:
     // Check IsOpen after construction; error then tells why it failed.
     explicit CSdlPlatform(std::string& error);
@@ -18,22 +17,13 @@ public:
     CIntSize GetFrameSize(std::uint32_t) const override { return {}; }
 
     std::unique_ptr<IPlatformWindow> CreateWindow(const CWindowParameters& parameters, std::string& error) override;
-    bool PeekMessage(CPostedMessage& message) override;
-    void DispatchMessage(CPostedMessage& message) override { m_queue.Dispatch(message); }
-    void PostMessage(std::uint32_t windowId, const CWindowMessage& message) override
-    {
-        m_queue.Post(windowId, message);
-    }
-    void PostQuitMessage(int exitCode) override { m_queue.PostQuit(exitCode); }
     void ShowMessageBox(
         IPlatformWindow* owner, std::string_view text, std::string_view caption, MessageBoxIcon icon) override;
 
 private:
-    // Turns what SDL has delivered into input and messages.
-    void GatherEvents();
+    void GatherEvents() override;
 
     bool m_open = false;
-    CMessageQueue m_queue;
 };
 
 }  // namespace navarel::platform
