@@ -5,6 +5,7 @@
 #include "ENGINE/CDebugTags.h"
 #include "ENGINE/CFileTags.h"
 #include "ENGINE/CLayerTags.h"
+#include "ENGINE/CVarTags.h"
 #include "ENGINE/CWindowTags.h"
 #include "FILE/CPackFile.h"
 #include "GRAPHICS/CGraphicContext.h"
@@ -67,6 +68,7 @@ CNavarel::CNavarel(CGameWindow& window, CInput& input, const CSystemSettings& se
     m_windowTags = std::make_unique<CWindowTags>(*this, window, input, *m_keyConfig);
     m_fileTags = std::make_unique<CFileTags>(*this);
     m_debugTags = std::make_unique<CDebugTags>(*this);
+    m_varTags = std::make_unique<CVarTags>(*this, *m_variables, window, m_graphics.get(), settings.saveFolder);
     RegisterTags();
 }
 
@@ -105,6 +107,7 @@ void CNavarel::RegisterTags()
     m_windowTags->RegisterTags(m_tagTable);
     m_fileTags->RegisterTags(m_tagTable);
     m_debugTags->RegisterTags(m_tagTable);
+    m_varTags->RegisterTags(m_tagTable);
 }
 
 bool CNavarel::Boot()

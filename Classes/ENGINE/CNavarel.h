@@ -34,6 +34,7 @@ class CInputPointer;
 class CLayerTags;
 class CNavarelKeyConfig;
 class CNavarelVariables;
+class CVarTags;
 class CWindowTags;
 
 // The engine object: the interpreter core. It owns the loaded scripts, the
@@ -326,6 +327,7 @@ private:
     std::unique_ptr<CWindowTags> m_windowTags;
     std::unique_ptr<CFileTags> m_fileTags;
     std::unique_ptr<CDebugTags> m_debugTags;
+    std::unique_ptr<CVarTags> m_varTags;
     std::vector<std::string> m_macroFiles;
     CCaret m_caret;
     std::deque<CCaret> m_callStack;

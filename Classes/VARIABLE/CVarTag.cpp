@@ -1,6 +1,7 @@
 #include "VARIABLE/CVarTag.h"
 
 #include "FILE/CPackFile.h"
+#include "FILE/DecimalText.h"
 #include "FILE/CharsetText.h"
 #include "PLATFORM/FileSystem.h"
 #include "PLATFORM/TextEncoding.h"
@@ -74,9 +75,7 @@ std::string CVarTag::CCall::TextOr(std::string_view key, std::string_view fallba
 
 std::int32_t CVarTag::CCall::Int(std::string_view key) const
 {
-    const long long value = std::strtoll(Text(key).c_str(), nullptr, 10);
-    return static_cast<std::int32_t>(std::clamp<long long>(
-        value, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+    return ParseDecimal(Text(key));
 }
 
 bool CVarTag::CCall::Flag(std::string_view key) const
