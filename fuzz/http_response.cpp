@@ -6,6 +6,7 @@
 // then the reply itself.
 #include "NETWORK/CHttpResponseParser.h"
 #include "NETWORK/CMemoryBodySink.h"
+#include "NETWORK/CUrl.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -41,8 +42,15 @@ Reading Read(std::span<const std::uint8_t> reply, const std::vector<std::size_t>
                 __builtin_trap();
             reading.used += consumed;
             piece = piece.subspan(consumed);
-            if (!reading.failed && parser.GetState() == State::HeaderComplete)
+            if (!reading.failed && parser.GetState() == State::HeaderComplete) {
+                // A redirect's target is outside input too.
+                if (const auto* location = parser.FindHeader("location")) {
+                    const navarel::CUrl url(*location);
+                    if (url.GetPort() < -1 || url.GetPort() > 65535 || url.GetPathAndQuery().size() > location->size())
+                        __builtin_trap();
+                }
                 reading.failed = parser.StartBody();
+            }
             if (reading.failed) {
                 reading.error = parser.GetError();
                 return reading;

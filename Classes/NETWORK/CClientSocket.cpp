@@ -255,6 +255,7 @@ bool CClientSocket::Receive(std::vector<std::uint8_t>& bytes, ReceiveResult& res
         switch (outcome) {
         case CTlsChannel::Result::Done:
             bytes.resize(received);
+            m_receivedBytes += received;
             if (received == m_receiveSize && m_receiveSize < MaxReceiveSize)
                 m_receiveSize = std::min(m_receiveSize * 2, MaxReceiveSize);
             result = ReceiveResult::Data;

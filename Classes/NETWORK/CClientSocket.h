@@ -46,6 +46,9 @@ public:
     // server: the host was not found or the connection could not be started.
     bool FailedBeforeConnecting() const;
     std::size_t GetPendingBytes() const;
+    // Bytes received over the connection's life; with GetPendingBytes it
+    // shows whether an exchange is still moving.
+    std::uint64_t GetReceivedBytes() const { return m_receivedBytes; }
 
     // Applies to the connection now and to any made later.
     void SetNonBlocking(bool nonBlocking);
@@ -93,6 +96,7 @@ private:
     std::deque<std::string> m_sendQueue;
     std::size_t m_sentOfFront = 0;
     std::uint32_t m_receiveSize = InitialReceiveSize;
+    std::uint64_t m_receivedBytes = 0;
 
     NetworkError m_errorKind = NetworkError::None;
     std::int32_t m_errorCode = 0;

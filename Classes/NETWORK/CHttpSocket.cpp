@@ -153,6 +153,8 @@ bool CHttpSocket::Complete(std::optional<CBody>& body)
 {
     CBody completed;
     if (!m_outputFile.empty()) {
+        if (m_outputCondition == OutputCondition::SuccessStatus && (m_statusCode < 200 || m_statusCode > 299))
+            return FailResponse(NetworkError::ErrorStatusNotKept);
         if (!m_fileBody || !m_fileBody->HasWritten())
             return FailResponse(NetworkError::NothingWritten);
         completed.m_length = m_fileBody->GetLength();

@@ -29,6 +29,9 @@ public:
     };
 
     enum class ResetMode { Drop, KeepReceived };
+    // Whether a downloaded file replaces its target whatever the status, or
+    // only for a success status (2xx); otherwise the response fails.
+    enum class OutputCondition { AnyStatus, SuccessStatus };
 
     static constexpr const char* UserAgent = "CHttpSocket/1.0 (Windows) Navarel Framework";
     static constexpr int MaxRedirects = 20;
@@ -49,7 +52,11 @@ public:
     void SetHeaders(std::map<std::string, std::string> headers) { m_requestHeaders = std::move(headers); }
     // The next response body goes to this file (a game path) instead of
     // memory; it replaces the file only once it has arrived whole.
-    void SetOutputFile(std::string name) { m_outputFile = std::move(name); }
+    void SetOutputFile(std::string name, OutputCondition condition = OutputCondition::AnyStatus)
+    {
+        m_outputFile = std::move(name);
+        m_outputCondition = condition;
+    }
 
     [[nodiscard]] bool Get(const std::string& path);
     [[nodiscard]] bool Post(const std::string& path, std::string_view body);
@@ -69,6 +76,7 @@ private:
 
     std::map<std::string, std::string> m_requestHeaders;
     std::string m_outputFile;
+    OutputCondition m_outputCondition = OutputCondition::AnyStatus;
     bool m_posted = false;
     bool m_responseStarted = false;
     int m_redirects = 0;

@@ -34,6 +34,7 @@ std::string DescribeNetworkError(NetworkError kind)
     case NetworkError::InvalidChunkSize: return "chunk size line not a hexadecimal number in range";
     case NetworkError::NothingWritten: return "file output requested but nothing was written";
     case NetworkError::OutputNotReplaced: return "downloaded file could not replace its target";
+    case NetworkError::ErrorStatusNotKept: return "the server answered with an error status; the download was not kept";
     }
     return "unknown network error " + std::to_string(static_cast<std::int32_t>(kind));
 }

@@ -37,6 +37,7 @@ enum class NetworkError : std::int32_t {
     InvalidChunkSize = 470,
     NothingWritten = 500,
     OutputNotReplaced = 501,
+    ErrorStatusNotKept = 502,
 };
 
 // A sentence naming what failed, for logs and error dialogs.

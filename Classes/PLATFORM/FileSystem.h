@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -34,6 +35,10 @@ bool RenameFile(std::string_view source, std::string_view target);
 
 // True when the game path names an existing regular file.
 bool IsRegularFile(std::string_view gamePath);
+
+// The last-write time of a regular file in seconds since 1970 (UTC); true
+// when there is no such file.
+bool GetFileModificationTime(std::string_view gamePath, std::int64_t& seconds);
 
 // Full path of the running program, empty when the system cannot tell.
 std::string GetExecutablePath();

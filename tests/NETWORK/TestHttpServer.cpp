@@ -17,15 +17,20 @@ std::string NetworkTestData(const std::string& name)
 
 TestHttpServer::TestHttpServer()
 {
-    Start({});
+    Start(NAVAREL_TEST_SERVER, {});
 }
 
 TestHttpServer::TestHttpServer(const std::string& certificateName, const std::string& keyName) : m_tls(true)
 {
-    Start({"--tls", NetworkTestData(certificateName), NetworkTestData(keyName)});
+    Start(NAVAREL_TEST_SERVER, {"--tls", NetworkTestData(certificateName), NetworkTestData(keyName)});
 }
 
-void TestHttpServer::Start(const std::vector<std::string>& arguments)
+TestHttpServer::TestHttpServer(const std::string& script, const std::vector<std::string>& arguments)
+{
+    Start(script, arguments);
+}
+
+void TestHttpServer::Start(const std::string& script, const std::vector<std::string>& arguments)
 {
     int input[2] = {-1, -1};
     int output[2] = {-1, -1};
@@ -33,7 +38,7 @@ void TestHttpServer::Start(const std::vector<std::string>& arguments)
         return;
     // The system's interpreter starts fastest; any other on the path serves.
     const char* interpreter = ::access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3";
-    std::vector<std::string> command = {interpreter, NAVAREL_TEST_SERVER};
+    std::vector<std::string> command = {interpreter, script};
     command.insert(command.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
     for (auto& argument : command)

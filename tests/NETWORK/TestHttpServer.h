@@ -13,6 +13,9 @@ public:
     TestHttpServer();
     // TLS with the given certificate and key files of tests/data/NETWORK.
     TestHttpServer(const std::string& certificateName, const std::string& keyName);
+    // Another server script that prints its port first and ends when its
+    // standard input closes.
+    TestHttpServer(const std::string& script, const std::vector<std::string>& arguments);
     TestHttpServer(const TestHttpServer&) = delete;
     TestHttpServer& operator=(const TestHttpServer&) = delete;
     ~TestHttpServer();
@@ -22,7 +25,7 @@ public:
     std::string Url(const std::string& path) const;
 
 private:
-    void Start(const std::vector<std::string>& arguments);
+    void Start(const std::string& script, const std::vector<std::string>& arguments);
 
     int m_pid = -1;
     int m_input = -1;

@@ -15,6 +15,7 @@ import ssl
 import sys
 import threading
 import time
+import urllib.parse
 
 LIFETIME_SECONDS = 90
 HUGE_BODY = 64 * 1024 * 1024 + 1
@@ -122,6 +123,19 @@ def answer(connection, port, method, target, headers, body, raw):
         send(response(b"301 Moved Permanently", b"", b"Location: /sub/../hello\r\n"))
     elif path == b"/loop":
         send(response(b"307 Temporary Redirect", b"", b"Location: /loop\r\n"))
+    elif path.startswith(b"/say/"):
+        # A stand-in save server: /say/INFO-REPLY/UPLOAD-REPLY answers the
+        # info request and the upload with the given texts; downloads fail.
+        info, _, upload = path[len(b"/say/"):].partition(b"/")
+        if method == b"POST":
+            send(response(b"200 OK", urllib.parse.unquote_to_bytes(upload)))
+        elif b"mode=down" in query:
+            send(response(b"404 Not Found", b"no such file"))
+        else:
+            send(response(b"200 OK", urllib.parse.unquote_to_bytes(info)))
+    elif path == b"/silent":
+        time.sleep(5)
+        return False
     elif path == b"/upload":
         send(response(b"200 OK", parse_multipart(headers.get(b"content-type", b""), body)))
     else:

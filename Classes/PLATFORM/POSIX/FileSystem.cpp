@@ -235,6 +235,15 @@ bool IsRegularFile(std::string_view gamePath)
     return ::stat(ToHostPath(gamePath).c_str(), &status) == 0 && S_ISREG(status.st_mode);
 }
 
+bool GetFileModificationTime(std::string_view gamePath, std::int64_t& seconds)
+{
+    struct stat status { };
+    if (::stat(ToHostPath(gamePath).c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+        return true;
+    seconds = static_cast<std::int64_t>(status.st_mtime);
+    return false;
+}
+
 std::string GetExecutablePath()
 {
     char buffer[PATH_MAX];
