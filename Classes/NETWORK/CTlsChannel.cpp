@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
@@ -138,15 +139,28 @@ CTlsChannel::Result CTlsChannel::Write(const void* data, std::size_t size, std::
 
 CTlsChannel::Result CTlsChannel::Read(void* buffer, std::size_t size, std::size_t& received)
 {
+    // One call returns one record at most; reading on until the buffer is
+    // full or nothing more has arrived keeps large bodies from trickling in
+    // one record per poll. A close or failure after some data shows again
+    // on the next read.
     received = 0;
-    ERR_clear_error();
-    errno = 0;
-    const int result = SSL_read(m_session, buffer, static_cast<int>(std::min<std::size_t>(size, INT_MAX)));
-    if (result > 0) {
-        received = static_cast<std::size_t>(result);
-        return Result::Done;
+    auto* bytes = static_cast<std::uint8_t*>(buffer);
+    while (received < size) {
+        ERR_clear_error();
+        errno = 0;
+        const int result =
+            SSL_read(m_session, bytes + received, static_cast<int>(std::min<std::size_t>(size - received, INT_MAX)));
+        if (result > 0) {
+            received += static_cast<std::size_t>(result);
+            continue;
+        }
+        if (received > 0) {
+            ERR_clear_error();
+            return Result::Done;
+        }
+        return Failure(NetworkError::ReceiveFailed, result);
     }
-    return Failure(NetworkError::ReceiveFailed, result);
+    return Result::Done;
 }
 
 }  // namespace navarel

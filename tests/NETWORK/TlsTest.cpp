@@ -86,6 +86,21 @@ TEST(Tls, ServerCertificateIsVerifiedAgainstTrustedAuthoritiesAndTheHostName)
     }
 }
 
+TEST(Tls, LargeBodyArrivesWhole)
+{
+    const TestHttpServer server("server.pem", "server.key");
+    ASSERT_NE(server.GetPort(), 0);
+    const auto outcome = FetchOverTls("navarel.test", server.GetPort(), true, "/large");
+    ASSERT_FALSE(outcome.failed) << outcome.errorText;
+    ASSERT_EQ(outcome.body.size(), 3u << 20);
+    for (std::size_t i = 0; i < outcome.body.size(); ++i) {
+        if (static_cast<unsigned char>(outcome.body[i]) != i % 251) {
+            ADD_FAILURE() << "byte " << i << " out of place";
+            break;
+        }
+    }
+}
+
 TEST(Tls, HttpsUrlGoesOverTlsOnItsPort)
 {
     const TestHttpServer server("server.pem", "server.key");

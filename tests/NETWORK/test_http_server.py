@@ -19,6 +19,8 @@ import urllib.parse
 
 LIFETIME_SECONDS = 90
 HUGE_BODY = 64 * 1024 * 1024 + 1
+# Byte i is i modulo 251, so a piece out of place shows.
+LARGE_BODY = (bytes(range(251)) * (3 * 1024 * 1024 // 251 + 1))[:3 * 1024 * 1024]
 
 
 def read_request(connection):
@@ -105,6 +107,8 @@ def answer(connection, port, method, target, headers, body, raw):
     elif path == b"/big-header":
         send(b"HTTP/1.1 200 OK\r\n" + b"X-Filler: " + b"x" * (70 * 1024) + b"\r\nContent-Length: 0\r\n\r\n")
         return False
+    elif path == b"/large":
+        send(response(b"200 OK", LARGE_BODY))
     elif path == b"/huge":
         send(b"HTTP/1.1 200 OK\r\nContent-Length: " + str(HUGE_BODY).encode() + b"\r\n\r\n")
         block = b"z" * (1024 * 1024)
