@@ -277,6 +277,15 @@ TEST(HttpSocket, RequestWithoutHostFailsAtOnce)
     EXPECT_TRUE(socket->FailedBeforeConnecting());
 }
 
+TEST(HttpSocket, PollWithoutConnectionFails)
+{
+    CHttpSocket socket("127.0.0.1", 1);
+    std::optional<CHttpSocket::CBody> body;
+    EXPECT_TRUE(socket.Poll(body));
+    EXPECT_FALSE(body);
+    EXPECT_EQ(socket.GetErrorKind(), NetworkError::ReceiveWhileNotConnected);
+}
+
 TEST(HttpSocket, RefusedConnectionFails)
 {
     int port = 0;
