@@ -69,7 +69,7 @@ private:
 
 // A font source with glyphs of known size: every code has a fully covered
 // cell, half the size wide for one-byte codes and the size wide for others,
-// unless a width is set for the code. Codes in the missing list have no
+// unless a width is set for the code; spaces are blank. Codes in the missing list have no
 // picture. It accepts only its own face.
 class CFixedFont : public CFont {
 public:
@@ -78,6 +78,11 @@ public:
     void SetWidth(std::uint16_t code, std::int32_t width) { m_widths[code] = width; }
     void SetMissing(std::uint16_t code) { m_widths[code] = -1; }
     int GetSelectCount() const { return m_selects; }
+    void SetBands(std::int32_t underlinePosition, std::int32_t underlineSize, std::int32_t strikeoutPosition,
+        std::int32_t strikeoutSize)
+    {
+        SetMetrics(strikeoutSize, strikeoutPosition, underlineSize, underlinePosition);
+    }
 
     bool Select(std::string_view face, std::int32_t, std::uint8_t size, bool, bool) override
     {
@@ -96,7 +101,7 @@ public:
             return true;
         m_pixels.assign(static_cast<std::size_t>(std::max(width, 1)) * m_size, 255);
         out = CGlyph {};
-        out.pixels = width > 0 ? m_pixels.data() : nullptr;
+        out.pixels = width > 0 && !IsSpaceCode(code, m_charset) ? m_pixels.data() : nullptr;
         out.cellWidth = out.pixelWidth = width;
         out.cellHeight = out.pixelHeight = m_size;
         out.pitch = width;

@@ -20,12 +20,22 @@ struct CObjectSetDeleter {
 };
 using CPattern = std::unique_ptr<FcPattern, CPatternDeleter>;
 
-// The configuration loaded once for the process; null when fontconfig
-// cannot start.
+// The configuration loaded once for the process and released at its end;
+// null when fontconfig cannot start.
 FcConfig* GetConfig()
 {
-    static FcConfig* config = FcInitLoadConfigAndFonts();
-    return config;
+    struct CConfig {
+        FcConfig* config = FcInitLoadConfigAndFonts();
+        ~CConfig()
+        {
+            if (config) {
+                FcConfigDestroy(config);
+                FcFini();
+            }
+        }
+    };
+    static CConfig holder;
+    return holder.config;
 }
 
 const FcChar8* AsFcText(const char* text)
