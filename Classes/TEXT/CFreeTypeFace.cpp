@@ -58,14 +58,14 @@ bool CFreeTypeFace::LoadFromFile(const std::string& path, int faceIndex)
     return false;
 }
 
-bool CFreeTypeFace::SetCellHeight(std::uint8_t size)
+bool CFreeTypeFace::SetCellHeight(std::uint8_t size, Sizing sizing)
 {
     if (!m_face || size == 0)
         return true;
-    if (size == m_size)
+    if (size == m_size && sizing == m_sizing)
         return false;
     FT_Size_RequestRec request {};
-    request.type = FT_SIZE_REQUEST_TYPE_CELL;
+    request.type = sizing == Sizing::Em ? FT_SIZE_REQUEST_TYPE_NOMINAL : FT_SIZE_REQUEST_TYPE_CELL;
     request.width = 0;
     request.height = static_cast<FT_Long>(size) * 64;
     if (FT_Request_Size(m_face, &request) != 0) {
@@ -74,16 +74,20 @@ bool CFreeTypeFace::SetCellHeight(std::uint8_t size)
             return true;
     }
     m_size = size;
+    m_sizing = sizing;
     const FT_Size_Metrics& sizeMetrics = m_face->size->metrics;
     CFaceMetrics metrics;
     const int unitsPerEm = m_face->units_per_EM;
     if (unitsPerEm > 0) {
         const double scale = static_cast<double>(sizeMetrics.y_ppem) / unitsPerEm;
-        metrics.ascender = static_cast<std::int32_t>(m_face->ascender * sizeMetrics.y_ppem / unitsPerEm);
+        const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(m_face, FT_SFNT_OS2));
+        const bool typographic = sizing == Sizing::Em && os2 && os2->sTypoAscender > 0;
+        const int ascender = typographic ? os2->sTypoAscender : m_face->ascender;
+        metrics.ascender =
+            static_cast<std::int32_t>(static_cast<long long>(ascender) * sizeMetrics.y_ppem / unitsPerEm);
         metrics.underlineSize = std::max(1, static_cast<int>(std::lround(m_face->underline_thickness * scale)));
         metrics.underlinePosition = metrics.ascender -
             static_cast<int>(std::lround(m_face->underline_position * scale)) - metrics.underlineSize / 2;
-        const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(m_face, FT_SFNT_OS2));
         if (os2 && os2->yStrikeoutSize > 0) {
             metrics.strikeoutSize = std::max(1, static_cast<int>(std::lround(os2->yStrikeoutSize * scale)));
             metrics.strikeoutPosition =

@@ -27,6 +27,12 @@ struct CFaceMetrics {
 // outlines.
 class CFreeTypeFace {
 public:
+    // How a size in pixels is read: the height of the face's whole cell
+    // (ascender to descender, as the face declares it), or the em square,
+    // with the typographic ascender as baseline, so that a face stands in
+    // for a Japanese system face of that size (whose cell is its em).
+    enum class Sizing { Cell, Em };
+
     CFreeTypeFace();
     CFreeTypeFace(const CFreeTypeFace&) = delete;
     CFreeTypeFace& operator=(const CFreeTypeFace&) = delete;
@@ -41,8 +47,8 @@ public:
     // true, with the old face kept, when FreeType cannot read them.
     [[nodiscard]] bool LoadFromMemory(std::vector<std::uint8_t> data);
     [[nodiscard]] bool LoadFromFile(const std::string& path, int faceIndex);
-    // Sizes the face so that its cell is size pixels high.
-    [[nodiscard]] bool SetCellHeight(std::uint8_t size);
+    // Sizes the face so that its cell (or em) is size pixels high.
+    [[nodiscard]] bool SetCellHeight(std::uint8_t size, Sizing sizing = Sizing::Cell);
     // Renders the character; true when the face lacks it (or it does not
     // render). A space the face has comes back as an empty glyph with its
     // advance.
@@ -55,6 +61,7 @@ private:
     FT_Face m_face = nullptr;
     std::vector<std::uint8_t> m_data;
     std::uint8_t m_size = 0;
+    Sizing m_sizing = Sizing::Cell;
     CFaceMetrics m_metrics;
 };
 

@@ -17,7 +17,7 @@ bool CSystemFont::Select(std::string_view face, std::int32_t characterSet, std::
             return true;
         m_file = file;
     }
-    if (m_face.SetCellHeight(size))
+    if (m_face.SetCellHeight(size, CFreeTypeFace::Sizing::Em))
         return true;
     m_size = size;
     const CFaceMetrics& metrics = m_face.GetMetrics();

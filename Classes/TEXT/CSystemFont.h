@@ -9,6 +9,9 @@ namespace navarel {
 // Glyphs from the fonts installed on the system. Any face name is accepted:
 // a name the system lacks gets its closest installed substitute (a Japanese
 // face when the character set asks for one), so this source comes last.
+//
+// Sizes count the em square, as the system faces games name have cells as
+// high as their em: a substitute then takes the room the named face would.
 class CSystemFont : public CFont {
 public:
     const platform::CSystemFontFile& GetFontFile() const { return m_file; }

@@ -104,7 +104,10 @@ TEST(SystemFont, JapaneseFaceNamesResolveToInstalledJapaneseFaces)
         CGlyph glyph;
         ASSERT_FALSE(font.GetGlyph(0x8EA9, glyph)) << face;  // 自
         EXPECT_GE(MaximumCoverage(glyph), 200);
-        EXPECT_GE(glyph.cellWidth, 14);
+        // The size is the em square: a Japanese face's ideographs are as
+        // wide as the size, and the cell as high.
+        EXPECT_EQ(glyph.cellWidth, 24);
+        EXPECT_EQ(glyph.cellHeight, 24);
         EXPECT_GT(font.GetStrikeoutPosition(), 0);
         EXPECT_LT(font.GetStrikeoutPosition(), font.GetUnderlinePosition());
     }
