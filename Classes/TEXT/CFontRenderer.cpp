@@ -119,7 +119,7 @@ CFontRenderer::CClippedSurface CFontRenderer::CAtlas::Allocate(std::int32_t w, s
 }
 
 CFontRenderer::CFontRenderer(std::vector<std::shared_ptr<CFont>> fonts, ISurfaceFactory* surfaces)
-    : m_fonts(std::move(fonts)), m_surfaces(surfaces)
+    : m_fonts(std::move(fonts)), m_selectedBySource(m_fonts.size()), m_surfaces(surfaces)
 {
 }
 
@@ -141,13 +141,38 @@ bool CFontRenderer::SetFont(std::string_view face, std::int32_t characterSet, st
     SetStyleBit(STYLE_ITALIC, italic);
     SetStyleBit(STYLE_UNDERLINE, underline);
     SetStyleBit(STYLE_STRIKEOUT, strikeout);
-    for (const auto& font : m_fonts) {
-        if (!font->Select(face, characterSet, size, bold, italic)) {
-            m_current = font;
+    CSelection wanted {std::string(face), characterSet, size, bold, italic};
+    if (const auto found = m_accepted.find(wanted); found != m_accepted.end()) {
+        if (found->second < 0)
+            return true;
+        m_currentIndex = found->second;
+        m_current = m_fonts[static_cast<std::size_t>(m_currentIndex)];
+        m_wanted = std::move(wanted);
+        return false;
+    }
+    for (std::size_t i = 0; i < m_fonts.size(); ++i) {
+        if (!m_fonts[i]->Select(face, characterSet, size, bold, italic)) {
+            m_currentIndex = static_cast<int>(i);
+            m_current = m_fonts[i];
+            m_selectedBySource[i] = wanted;
+            m_accepted.emplace(wanted, m_currentIndex);
+            m_wanted = std::move(wanted);
             return false;
         }
     }
+    m_accepted.emplace(std::move(wanted), -1);
     return true;
+}
+
+bool CFontRenderer::SelectPending()
+{
+    CSelection& selected = m_selectedBySource[static_cast<std::size_t>(m_currentIndex)];
+    if (selected == m_wanted)
+        return false;
+    if (m_current->Select(m_wanted.face, m_wanted.characterSet, m_wanted.size, m_wanted.bold, m_wanted.italic))
+        return true;
+    selected = m_wanted;
+    return false;
 }
 
 std::uint16_t CFontRenderer::GetCharCode(const char* text) const
@@ -182,7 +207,7 @@ CFontRenderer::CClippedSurface CFontRenderer::RenderGlyph(
     if (!atlas)
         atlas = std::make_shared<CAtlas>(m_surfaces, kAtlasSize, kAtlasSize);
     CGlyph glyph;
-    if (m_current->GetGlyph(code, glyph))
+    if (SelectPending() || m_current->GetGlyph(code, glyph))
         return {};
 
     CGlyphLook look;

@@ -5,6 +5,7 @@
 #include "TEXT/CFont.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -89,7 +90,10 @@ public:
 
     // Stores the face, size and style, then makes the first source that
     // accepts the face current; true when none does (the previous source
-    // then stays current).
+    // then stays current). Which source takes a selection is remembered, so
+    // switching back and forth between faces and sizes (ruby and base text)
+    // asks no source again; the source itself is only made to select the
+    // face once a picture that is not cached must be drawn.
     [[nodiscard]] bool SetFont(std::string_view face, std::int32_t characterSet, std::uint8_t size, bool bold,
         bool italic, bool underline, bool strikeout);
     void SetShadow(bool on) { SetStyleBit(STYLE_SHADOW, on); }
@@ -105,9 +109,26 @@ public:
         std::uint16_t code, std::uint32_t color, std::uint32_t shadowColor, std::uint32_t outlineColor);
 
 private:
+    struct CSelection {
+        std::string face;
+        std::int32_t characterSet = 0;
+        std::uint8_t size = 0;
+        bool bold = false;
+        bool italic = false;
+
+        auto operator<=>(const CSelection&) const = default;
+    };
+
     void SetStyleBit(std::uint8_t bit, bool on) { m_style = on ? (m_style | bit) : (m_style & ~bit); }
+    // Makes the current source select the wanted face when it has another
+    // one selected; true when it no longer accepts it.
+    [[nodiscard]] bool SelectPending();
 
     std::vector<std::shared_ptr<CFont>> m_fonts;
+    std::map<CSelection, int> m_accepted;  // the source index, -1 for none
+    std::vector<CSelection> m_selectedBySource;
+    CSelection m_wanted;
+    int m_currentIndex = -1;
     ISurfaceFactory* m_surfaces = nullptr;
     std::shared_ptr<CFont> m_current;
     std::int32_t m_charset = 0;

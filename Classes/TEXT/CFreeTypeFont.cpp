@@ -25,6 +25,8 @@ std::uint32_t CodeToUnicode(std::uint16_t code, std::int32_t charset)
 
 bool CFreeTypeFont::Select(std::string_view face, std::int32_t, std::uint8_t size, bool, bool)
 {
+    if (m_face.HasFace() && face == m_faceName)
+        return SelectSize(size);
     std::unique_ptr<CFile> file = m_files->Create();
     if (face.empty() || file->Open(face))
         return true;
@@ -35,7 +37,15 @@ bool CFreeTypeFont::Select(std::string_view face, std::int32_t, std::uint8_t siz
     if (file->Read(data.data(), data.size()) != data.size())
         return true;
     file->Close();
-    if (m_face.LoadFromMemory(std::move(data)) || m_face.SetCellHeight(size))
+    if (m_face.LoadFromMemory(std::move(data)))
+        return true;
+    m_faceName = std::string(face);
+    return SelectSize(size);
+}
+
+bool CFreeTypeFont::SelectSize(std::uint8_t size)
+{
+    if (m_face.SetCellHeight(size))
         return true;
     m_size = size;
     const CFaceMetrics& metrics = m_face.GetMetrics();

@@ -4,6 +4,7 @@
 #include "TEXT/CFreeTypeFace.h"
 
 #include <memory>
+#include <string>
 
 namespace navarel {
 
@@ -16,13 +17,17 @@ public:
     explicit CFreeTypeFont(std::shared_ptr<const CFileFactory> files) : m_files(std::move(files)) { }
 
     // Declines when no file has the face's name or FreeType cannot read it;
-    // the face selected before then stays.
+    // the face selected before then stays. The file of the face in use is
+    // not read again for another size.
     bool Select(std::string_view face, std::int32_t characterSet, std::uint8_t size, bool bold, bool italic) override;
     bool GetGlyph(std::uint16_t code, CGlyph& out) override;
 
 private:
+    [[nodiscard]] bool SelectSize(std::uint8_t size);
+
     std::shared_ptr<const CFileFactory> m_files;
     CFreeTypeFace m_face;
+    std::string m_faceName;  // the file the face was read from
 };
 
 // The Unicode character of a code in the charset (0 Shift_JIS, 2 UTF-16

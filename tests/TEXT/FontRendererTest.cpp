@@ -221,3 +221,41 @@ TEST(FontSources, FaceChoosesTheFirstSourceThatAcceptsIt)
 
 }  // namespace
 }  // namespace navarel
+
+namespace navarel {
+namespace {
+
+TEST(FontSources, SwitchingBetweenKnownSelectionsAsksNoSourceAgain)
+{
+    auto first = std::make_shared<test::CFixedFont>("SwitchA");
+    auto second = std::make_shared<test::CFixedFont>("SwitchB");
+    CSurfaceFactory surfaces;
+    CFontRenderer renderer({first, second}, &surfaces);
+    const auto select = [&](const char* face, std::uint8_t size) {
+        return renderer.SetFont(face, 128, size, false, false, false, false);
+    };
+    ASSERT_FALSE(select("SwitchB", 10));
+    ASSERT_FALSE(select("SwitchA", 10));
+    ASSERT_FALSE(select("SwitchB", 10));
+    EXPECT_EQ(renderer.GetCurrentFont(), second.get());
+    EXPECT_EQ(first->GetSelectCount(), 2);
+    EXPECT_EQ(second->GetSelectCount(), 1);
+    ASSERT_FALSE(select("SwitchB", 12));
+    EXPECT_EQ(second->GetSelectCount(), 2);
+    ASSERT_FALSE(select("SwitchB", 10));
+    EXPECT_TRUE(select("SwitchC", 10));
+    EXPECT_TRUE(select("SwitchC", 10));
+    EXPECT_EQ(first->GetSelectCount(), 4);
+    EXPECT_EQ(second->GetSelectCount(), 3);
+    // The source takes the face again (size 10 after 12) only to draw a
+    // picture that is not cached.
+    const auto picture = renderer.RenderGlyph(0x8250, 0xFFFFFF, 0, 0);
+    ASSERT_FALSE(picture.IsEmpty());
+    EXPECT_EQ(picture.rect.GetWidth(), 10);
+    EXPECT_EQ(second->GetSelectCount(), 4);
+    renderer.RenderGlyph(0x8251, 0xFFFFFF, 0, 0);
+    EXPECT_EQ(second->GetSelectCount(), 4);
+}
+
+}  // namespace
+}  // namespace navarel
