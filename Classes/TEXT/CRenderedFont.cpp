@@ -54,6 +54,14 @@ bool CRenderedFont::GetGlyph(std::uint16_t code, CGlyph& out)
     const int bytesPerPixel = m_scratch.GetBytesPerPixel();
     if (bytesPerPixel != (m_color ? 4 : 1))
         return true;
+    if (m_scratch.GetPixelBits() == ISurface::PIXEL_BITS_24) {
+        // A colour image without alpha is opaque.
+        for (int y = 0; y < m_scratch.GetHeight(); ++y) {
+            std::uint8_t* row = m_scratch.GetRow(y);
+            for (int x = 0; x < m_scratch.GetWidth(); ++x)
+                row[x * 4 + 3] = 255;
+        }
+    }
     out.pixels = m_scratch.GetRow(0);
     out.cellWidth = out.pixelWidth = m_scratch.GetWidth();
     out.cellHeight = out.pixelHeight = m_scratch.GetHeight();

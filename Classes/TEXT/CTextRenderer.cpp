@@ -517,7 +517,9 @@ std::int32_t CTextRenderer::AddText(const char* unit, const char* ruby)
     if ((flags & COneBlock::FLAG_OPENING_BRACKET) && (m_pendingClosers.empty() || m_nestedIndent)) {
         m_indentStack.push_back(m_lines.back()->GetLineWidth());
         m_pendingClosers.push_back(m_indentPairs[unit]);
-    } else if (flags & COneBlock::FLAG_CLOSING_BRACKET) {
+    } else if ((flags & COneBlock::FLAG_CLOSING_BRACKET) && !m_pendingClosers.empty()) {
+        // The indent may already have been given up while the closer was
+        // placed.
         m_pendingClosers.pop_back();
         if (!m_indentStack.empty())
             m_indentStack.pop_back();

@@ -39,7 +39,7 @@ protected:
         m_renderer = std::make_unique<CTextRenderer>(fonts, &m_layers);
         m_renderer->SetCharset(charset);
         CTextProperty property;
-        property.face = property.rubyface = "Fixed";
+        property.face = property.rubyface = m_font->GetFace();
         property.size = 20;
         property.rubysize = 10;
         property.width = 100;
@@ -156,6 +156,22 @@ TEST_F(TextLayoutTest, BracketPairsIndentWrappedLinesUntilTheirCloser)
         m_renderer->SetIndentPairs({{Text("「"), Text("」")}}, false);
         EXPECT_EQ(Print("あい「うえおか"), 7);
         EXPECT_EQ(Lines(), (CLines {{{0, 20}, {20, 20}}, {{0, 20}, {20, 20}, {40, 20}}, {{0, 20}, {20, 20}}}));
+    }
+}
+
+TEST_F(TextLayoutTest, ACloserThatEndsTheIndentWhileItIsPlacedIsTakenOnce)
+{
+    m_font = std::make_shared<CFixedFont>("FixedWideCloser");
+    m_font->SetWidth(0x8176, 30);  // 」
+    m_font->SetWidth(0x300D, 30);
+    for (const std::int32_t charset : {0, 2}) {
+        CTextRenderer& renderer = Make(charset, [](CTextProperty& p) { p.width = 60; });
+        renderer.SetIndentPairs({{Text("「"), Text("」")}}, false);
+        // The closer does not fit after the indent: the indent goes while
+        // the closer is placed (it then hangs on the full line), and the
+        // closer finds nothing left to close.
+        EXPECT_EQ(Print("あ「いう」え"), 6);
+        EXPECT_EQ(Lines(), (CLines {{{0, 20}, {20, 20}, {40, 20}}, {{0, 40}, {40, 20}, {60, 30}}, {{0, 20}}}));
     }
 }
 

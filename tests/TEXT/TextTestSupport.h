@@ -78,6 +78,7 @@ public:
     void SetWidth(std::uint16_t code, std::int32_t width) { m_widths[code] = width; }
     void SetMissing(std::uint16_t code) { m_widths[code] = -1; }
     int GetSelectCount() const { return m_selects; }
+    const std::string& GetFace() const { return m_face; }
     void SetBands(std::int32_t underlinePosition, std::int32_t underlineSize, std::int32_t strikeoutPosition,
         std::int32_t strikeoutSize)
     {
