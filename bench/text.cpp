@@ -81,18 +81,30 @@ void ColdGlyphsAgainstRawFreeType(benchmark::State& state)
     double engineSeconds = 0;
     double rawSeconds = 0;
     std::uint32_t color = 1;
-    for (auto _ : state) {
+    const auto timeEngine = [&] {
         const auto start = std::chrono::steady_clock::now();
         for (const std::uint16_t code : codes)
             benchmark::DoNotOptimize(setup.fonts->RenderGlyph(code, color, 0, 0));
-        const auto middle = std::chrono::steady_clock::now();
+        engineSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    const auto timeRaw = [&] {
+        const auto start = std::chrono::steady_clock::now();
         for (const std::uint16_t code : codes) {
             FT_Load_Char(face, code, FT_LOAD_RENDER);
             benchmark::DoNotOptimize(face->glyph->bitmap.buffer);
         }
-        const auto end = std::chrono::steady_clock::now();
-        engineSeconds += std::chrono::duration<double>(middle - start).count();
-        rawSeconds += std::chrono::duration<double>(end - middle).count();
+        rawSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    // The order alternates, so that neither side always finds the font's
+    // outlines warm in the processor's caches.
+    for (auto _ : state) {
+        if (color % 2 == 0) {
+            timeEngine();
+            timeRaw();
+        } else {
+            timeRaw();
+            timeEngine();
+        }
         ++color;
     }
     const double glyphs = static_cast<double>(codes.size()) * static_cast<double>(state.iterations());
