@@ -5,6 +5,7 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_SYNTHESIS_H
 #include FT_TRUETYPE_TABLES_H
 
 namespace navarel {
@@ -26,6 +27,16 @@ CFreeTypeFace::~CFreeTypeFace()
 bool CFreeTypeFace::HasCharacter(std::uint32_t unicode) const
 {
     return m_face && FT_Get_Char_Index(m_face, unicode) != 0;
+}
+
+bool CFreeTypeFace::IsBoldFace() const
+{
+    return m_face && (m_face->style_flags & FT_STYLE_FLAG_BOLD) != 0;
+}
+
+bool CFreeTypeFace::IsItalicFace() const
+{
+    return m_face && (m_face->style_flags & FT_STYLE_FLAG_ITALIC) != 0;
 }
 
 void CFreeTypeFace::Adopt(FT_Face face)
@@ -56,6 +67,16 @@ bool CFreeTypeFace::LoadFromFile(const std::string& path, int faceIndex)
     Adopt(face);
     m_data.clear();
     return false;
+}
+
+void CFreeTypeFace::SetSynthesis(bool bold, bool italic)
+{
+    m_syntheticBold = bold;
+    if (!m_face)
+        return;
+    // A shear of one fifth of the height, the usual oblique slant.
+    FT_Matrix shear {0x10000, italic ? 0x3333 : 0, 0, 0x10000};
+    FT_Set_Transform(m_face, &shear, nullptr);
 }
 
 bool CFreeTypeFace::SetCellHeight(std::uint8_t size, Sizing sizing)
@@ -108,9 +129,14 @@ bool CFreeTypeFace::Render(std::uint32_t unicode, CGlyph& out)
     if (!m_face || m_size == 0)
         return true;
     const FT_UInt index = FT_Get_Char_Index(m_face, unicode);
-    if (index == 0 || FT_Load_Glyph(m_face, index, FT_LOAD_RENDER) != 0)
+    if (index == 0 || FT_Load_Glyph(m_face, index, m_syntheticBold ? FT_LOAD_NO_BITMAP : FT_LOAD_RENDER) != 0)
         return true;
     const FT_GlyphSlot slot = m_face->glyph;
+    if (m_syntheticBold) {
+        FT_GlyphSlot_Embolden(slot);
+        if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0)
+            return true;
+    }
     const FT_Bitmap& bitmap = slot->bitmap;
     out = CGlyph {};
     out.cellWidth = static_cast<std::int32_t>(slot->advance.x >> 6);

@@ -39,6 +39,9 @@ public:
     ~CFreeTypeFace();
 
     bool HasFace() const { return m_face != nullptr; }
+    // Whether the face itself is bold, or italic.
+    bool IsBoldFace() const;
+    bool IsItalicFace() const;
     const CFaceMetrics& GetMetrics() const { return m_metrics; }
     // Whether the face has an outline or bitmap for the Unicode character.
     bool HasCharacter(std::uint32_t unicode) const;
@@ -47,6 +50,8 @@ public:
     // true, with the old face kept, when FreeType cannot read them.
     [[nodiscard]] bool LoadFromMemory(std::vector<std::uint8_t> data);
     [[nodiscard]] bool LoadFromFile(const std::string& path, int faceIndex);
+    // Draws the glyphs bolder and slanted when the face has no such style.
+    void SetSynthesis(bool bold, bool italic);
     // Sizes the face so that its cell (or em) is size pixels high.
     [[nodiscard]] bool SetCellHeight(std::uint8_t size, Sizing sizing = Sizing::Cell);
     // Renders the character; true when the face lacks it (or it does not
@@ -61,6 +66,7 @@ private:
     FT_Face m_face = nullptr;
     std::vector<std::uint8_t> m_data;
     std::uint8_t m_size = 0;
+    bool m_syntheticBold = false;
     Sizing m_sizing = Sizing::Cell;
     CFaceMetrics m_metrics;
 };

@@ -17,6 +17,10 @@ bool CSystemFont::Select(std::string_view face, std::int32_t characterSet, std::
             return true;
         m_file = file;
     }
+    // Like the system's font mapper, draw what the face lacks.
+    m_syntheticBold = bold && !m_face.IsBoldFace();
+    m_syntheticItalic = italic && !m_face.IsItalicFace();
+    m_face.SetSynthesis(m_syntheticBold, m_syntheticItalic);
     if (m_face.SetCellHeight(size, CFreeTypeFace::Sizing::Em))
         return true;
     m_size = size;

@@ -15,6 +15,10 @@ namespace navarel {
 class CSystemFont : public CFont {
 public:
     const platform::CSystemFontFile& GetFontFile() const { return m_file; }
+    // The face lacks the weight or slant asked for and the glyphs are made
+    // bolder or slanted here.
+    bool IsSyntheticBold() const { return m_syntheticBold; }
+    bool IsSyntheticItalic() const { return m_syntheticItalic; }
 
     bool Select(std::string_view face, std::int32_t characterSet, std::uint8_t size, bool bold, bool italic) override;
     // Fails for EUC-JP codes, which have no mapping here.
@@ -23,6 +27,8 @@ public:
 private:
     CFreeTypeFace m_face;
     platform::CSystemFontFile m_file;
+    bool m_syntheticBold = false;
+    bool m_syntheticItalic = false;
 };
 
 }  // namespace navarel

@@ -120,6 +120,51 @@ TEST(SystemFont, JapaneseFaceNamesResolveToInstalledJapaneseFaces)
     EXPECT_TRUE(utf8.GetGlyph(0xA4A2, glyph));  // EUC-JP codes have no mapping
 }
 
+TEST(SystemFont, MissingBoldAndItalicAreDrawnByTheRenderer)
+{
+    const auto draw = [](const char* face, bool bold, bool italic, CGlyph& glyph, long& coverage) {
+        CSystemFont font;
+        font.SetCharset(2);
+        ASSERT_FALSE(font.Select(face, 0, 24, bold, italic));
+        ASSERT_FALSE(font.GetGlyph('l', glyph));
+        coverage = 0;
+        for (int y = 0; y < glyph.pixelHeight; ++y) {
+            for (int x = 0; x < glyph.pixelWidth; ++x)
+                coverage += glyph.pixels[y * glyph.pitch + x];
+        }
+    };
+    // The Japanese faces come in bold but not in italic.
+    CGlyph regular;
+    CGlyph italic;
+    CGlyph bold;
+    long regularCoverage = 0;
+    long italicCoverage = 0;
+    long boldCoverage = 0;
+    draw("Noto Sans CJK JP", false, false, regular, regularCoverage);
+    draw("Noto Sans CJK JP", false, true, italic, italicCoverage);
+    draw("Noto Sans CJK JP", true, false, bold, boldCoverage);
+    EXPECT_GT(italic.pixelWidth, regular.pixelWidth + 2);
+    EXPECT_GT(boldCoverage, regularCoverage * 5 / 4);
+    CSystemFont boldFace;
+    ASSERT_FALSE(boldFace.Select("Noto Sans CJK JP", 0, 24, true, false));
+    EXPECT_FALSE(boldFace.IsSyntheticBold());
+    EXPECT_NE(boldFace.GetFontFile().path.find("Bold"), std::string::npos);
+    // A face installed only in its regular weight is emboldened.
+    CGlyph plainMath;
+    CGlyph boldMath;
+    long plainMathCoverage = 0;
+    long boldMathCoverage = 0;
+    draw("DejaVu Math TeX Gyre", false, false, plainMath, plainMathCoverage);
+    draw("DejaVu Math TeX Gyre", true, false, boldMath, boldMathCoverage);
+    EXPECT_GT(boldMathCoverage, plainMathCoverage * 5 / 4);
+    CSystemFont emboldened;
+    ASSERT_FALSE(emboldened.Select("DejaVu Math TeX Gyre", 0, 24, true, false));
+    EXPECT_TRUE(emboldened.IsSyntheticBold());
+    CSystemFont slanted;
+    ASSERT_FALSE(slanted.Select("Noto Sans CJK JP", 0, 24, false, true));
+    EXPECT_TRUE(slanted.IsSyntheticItalic());
+}
+
 TEST(FontEnumeration, ListsFamiliesOnceByFilter)
 {
     std::vector<std::string> japanese;
