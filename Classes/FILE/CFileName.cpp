@@ -41,4 +41,12 @@ std::string CFileName::GetPathWithoutExtension() const
     return GetDirectoryWithSeparator() + GetBaseName();
 }
 
+std::string_view ExtensionOf(std::string_view name)
+{
+    const std::size_t slash = name.find_last_of("\\/");
+    const std::string_view component = slash == std::string_view::npos ? name : name.substr(slash + 1);
+    const std::size_t dot = component.rfind('.');
+    return dot == std::string_view::npos ? std::string_view() : component.substr(dot + 1);
+}
+
 }  // namespace navarel

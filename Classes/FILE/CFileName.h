@@ -4,6 +4,10 @@
 
 namespace navarel {
 
+// The text after the last "." of a name's last component ("\\" and "/" both
+// separate components); empty when that component has no dot.
+std::string_view ExtensionOf(std::string_view name);
+
 // A game path split at its last backslash and at the last dot of its file
 // name. Every result is a new text; the path itself is never changed.
 class CFileName {

@@ -40,4 +40,15 @@ std::int32_t ParseDecimal(std::string_view text)
     return ParseLeadingDecimal(text.substr(position));
 }
 
+int HexDigitValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
 }  // namespace navarel

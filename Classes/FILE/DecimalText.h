@@ -14,4 +14,8 @@ std::int32_t ParseLeadingDecimal(std::string_view text);
 // feed, carriage return), as C's strtol reads a number.
 std::int32_t ParseDecimal(std::string_view text);
 
+// The value of a hexadecimal digit of either case, or -1 for any other
+// character.
+int HexDigitValue(char c);
+
 }  // namespace navarel

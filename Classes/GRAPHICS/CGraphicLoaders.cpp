@@ -1,26 +1,13 @@
 #include "GRAPHICS/CGraphicLoaders.h"
 
 #include "FILE/CFile.h"
+#include "FILE/CFileName.h"
 
 #include <algorithm>
 #include <cassert>
 #include <string>
 
 namespace navarel {
-
-namespace {
-
-// The text after the last "." of the last path component; empty when the
-// component has no dot.
-std::string_view ExtensionOf(std::string_view name)
-{
-    const std::size_t slash = name.find_last_of("\\/");
-    const std::string_view component = slash == std::string_view::npos ? name : name.substr(slash + 1);
-    const std::size_t dot = component.rfind('.');
-    return dot == std::string_view::npos ? std::string_view() : component.substr(dot + 1);
-}
-
-}  // namespace
 
 CGraphicLoaders::CGraphicLoaders(std::shared_ptr<const CFileFactory> files) : m_files(std::move(files))
 {

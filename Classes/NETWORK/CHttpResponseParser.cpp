@@ -1,5 +1,7 @@
 #include "NETWORK/CHttpResponseParser.h"
 
+#include "FILE/DecimalText.h"
+
 #include <algorithm>
 #include <limits>
 #include <optional>
@@ -28,7 +30,7 @@ std::string_view SkipBlanks(std::string_view text)
     return first == std::string_view::npos ? std::string_view() : text.substr(first);
 }
 
-std::optional<std::uint32_t> ParseDecimal(std::string_view text)
+std::optional<std::uint32_t> ParseContentLength(std::string_view text)
 {
     text = SkipBlanks(text);
     while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
@@ -46,25 +48,14 @@ std::optional<std::uint32_t> ParseDecimal(std::string_view text)
     return static_cast<std::uint32_t>(value);
 }
 
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // The leading hexadecimal number of a chunk-size line; what follows it (an
 // extension after ";") is ignored.
 std::optional<std::uint32_t> ParseChunkSize(std::string_view line)
 {
     std::uint64_t value = 0;
     std::size_t digits = 0;
-    for (; digits < line.size() && HexDigit(line[digits]) >= 0; ++digits) {
-        value = value * 16 + static_cast<std::uint64_t>(HexDigit(line[digits]));
+    for (; digits < line.size() && HexDigitValue(line[digits]) >= 0; ++digits) {
+        value = value * 16 + static_cast<std::uint64_t>(HexDigitValue(line[digits]));
         if (value > std::numeric_limits<std::uint32_t>::max())
             return std::nullopt;
     }
@@ -195,7 +186,7 @@ bool CHttpResponseParser::StartBody()
     if (m_state != State::HeaderComplete)
         return Fail(NetworkError::NoBodyFraming);
     if (const auto* length = FindHeader("content-length")) {
-        const auto value = ParseDecimal(*length);
+        const auto value = ParseContentLength(*length);
         if (!value)
             return Fail(NetworkError::InvalidContentLength);
         m_bodyRemaining = *value;

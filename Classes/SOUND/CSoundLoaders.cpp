@@ -1,6 +1,7 @@
 #include "SOUND/CSoundLoaders.h"
 
 #include "FILE/CFile.h"
+#include "FILE/CFileName.h"
 #include "NavarelAssert.h"
 #include "SOUND/CVorbis.h"
 #include "SOUND/CWave.h"
@@ -9,20 +10,6 @@
 #include <string>
 
 namespace navarel {
-
-namespace {
-
-// The text after the last "." of the last path component; empty when the
-// component has no dot.
-std::string_view ExtensionOf(std::string_view name)
-{
-    const std::size_t slash = name.find_last_of("\\/");
-    const std::string_view component = slash == std::string_view::npos ? name : name.substr(slash + 1);
-    const std::size_t dot = component.rfind('.');
-    return dot == std::string_view::npos ? std::string_view() : component.substr(dot + 1);
-}
-
-}  // namespace
 
 CSoundLoaders::CSoundLoaders(std::shared_ptr<const CFileFactory> files) : m_files(std::move(files))
 {

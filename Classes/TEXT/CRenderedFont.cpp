@@ -1,6 +1,6 @@
 #include "TEXT/CRenderedFont.h"
 
-#include "APPLICATION/CIni.h"
+#include "FILE/CIni.h"
 #include "GRAPHICS/IGraphicLoader.h"
 
 namespace navarel {

@@ -1,6 +1,6 @@
 #include "TEXT/CRenderedFontFile.h"
 
-#include "APPLICATION/CIni.h"
+#include "FILE/CIni.h"
 
 #include <array>
 #include <cstring>

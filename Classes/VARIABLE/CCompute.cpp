@@ -1,22 +1,13 @@
 #include "VARIABLE/CCompute.h"
 
+#include "FILE/DecimalText.h"
+
 #include <algorithm>
 #include <limits>
 
 namespace navarel {
 
 namespace {
-
-int HexDigitValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 // Wrapping arithmetic: the scenario language has 32-bit two's complement
 // integers, so overflow wraps instead of being undefined.

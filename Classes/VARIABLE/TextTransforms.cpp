@@ -1,5 +1,7 @@
 #include "VARIABLE/TextTransforms.h"
 
+#include "FILE/DecimalText.h"
+
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 
@@ -19,18 +21,6 @@ bool IsUnreserved(unsigned char c)
 {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
         c == '_' || c == '~';
-}
-
-// The value of a hexadecimal digit, or -1.
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 int DecimalValue(char c)
@@ -112,8 +102,8 @@ std::string UrlDecode(std::string_view text)
             out += ' ';
             continue;
         }
-        if (c == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 && HexValue(text[i + 2]) >= 0) {
-            out += static_cast<char>(HexValue(text[i + 1]) << 4 | HexValue(text[i + 2]));
+        if (c == '%' && i + 2 < text.size() && HexDigitValue(text[i + 1]) >= 0 && HexDigitValue(text[i + 2]) >= 0) {
+            out += static_cast<char>(HexDigitValue(text[i + 1]) << 4 | HexDigitValue(text[i + 2]));
             i += 2;
             continue;
         }
@@ -170,7 +160,7 @@ std::string CharacterReferencesToUtf8(std::string_view text)
         // conversion; only its low 16 bits are used.
         std::uint64_t value = 0;
         while (cursor < text.size()) {
-            const int digit = hexadecimal ? HexValue(text[cursor]) : DecimalValue(text[cursor]);
+            const int digit = hexadecimal ? HexDigitValue(text[cursor]) : DecimalValue(text[cursor]);
             if (digit < 0)
                 break;
             value = std::min<std::uint64_t>(value * (hexadecimal ? 16 : 10) + static_cast<unsigned>(digit), 0xFFFFFFFF);

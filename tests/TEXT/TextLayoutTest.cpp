@@ -1,7 +1,7 @@
 #include "TextTestSupport.h"
 
-#include "DISPLAY/CLayer.h"
 #include "FILE/CharsetText.h"
+#include "GRAPHICS/CLayer.h"
 #include "GRAPHICS/CLayerFactory.h"
 #include "GRAPHICS/CSurfaceFactory.h"
 #include "TEXT/CFontRenderer.h"

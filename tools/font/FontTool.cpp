@@ -4,8 +4,8 @@
 // text as the face NAME at 16 pixels.
 #include "font/CRenderedFontWriter.h"
 
-#include "APPLICATION/CIni.h"
 #include "FILE/CFile.h"
+#include "FILE/CIni.h"
 #include "GRAPHICS/CSurface.h"
 #include "TEXT/CFreeTypeFace.h"
 #include "TEXT/CRenderedFontFile.h"
