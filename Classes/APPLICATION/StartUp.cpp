@@ -2,6 +2,7 @@
 
 #include "APPLICATION/CDynamicVariables.h"
 #include "APPLICATION/ShellFolders.h"
+#include "APPLICATION/SystemIni.h"
 #include "FILE/CFile.h"
 #include "FILE/CPackFile.h"
 #include "PLATFORM/FileSystem.h"
@@ -129,9 +130,9 @@ std::string GetSaveFolderPath(const std::string& gameFolder, const std::string& 
 
 bool PrepareSaveFolder(CDynamicVariables& variables)
 {
-    const std::string gameFolder = variables.GetString("GameDataPath");
-    const std::string savePath = variables.GetString("ini.SavePath");
-    const std::string saveFolder = GetSaveFolderPath(gameFolder, savePath, variables.GetInt("ini.SavePathCSIDL"));
+    const CSystemSettings settings = ReadSystemSettings(variables);
+    const std::string& savePath = settings.savePath;
+    const std::string saveFolder = GetSaveFolderPath(settings.gameFolder, savePath, settings.savePathCsidl);
     variables.Set("SaveDataPath", saveFolder);
     if (savePath.empty())
         return false;

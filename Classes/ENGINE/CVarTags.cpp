@@ -4,7 +4,9 @@
 #include "DISPLAY/CNavarelLayer.h"
 #include "ENGINE/CNavarel.h"
 #include "ENGINE/CTagTable.h"
+#include "FILE/CharsetText.h"
 #include "GRAPHICS/CGraphicContext.h"
+#include "TEXT/FontEnumeration.h"
 #include "VARIABLE/CVarTag.h"
 
 #include <ctime>
@@ -133,9 +135,13 @@ std::vector<IVarTagQueries::CSoundEffectInfo> CVarTags::GetSoundEffects() const
     return {};
 }
 
-std::vector<std::string> CVarTags::EnumerateFonts(bool) const
+std::vector<std::string> CVarTags::EnumerateFonts(bool monospaceOnly) const
 {
-    return {};
+    std::vector<std::string> names;
+    navarel::EnumerateFonts(names, false, false, monospaceOnly, false);
+    for (std::string& name : names)
+        name = ConvertFromUtf8(m_engine.GetCharset(), name);
+    return names;
 }
 
 }  // namespace navarel

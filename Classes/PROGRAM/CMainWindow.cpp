@@ -2,6 +2,7 @@
 
 #include "APPLICATION/CInput.h"
 #include "APPLICATION/CTimer.h"
+#include "DISPLAY/CTweenRegistry.h"
 #include "ENGINE/CNavarel.h"
 #include "FILE/CFile.h"
 #include "GRAPHICS/CGraphicContext.h"
@@ -11,6 +12,7 @@
 #include "PLATFORM/IPlatformWindow.h"
 #include "PLATFORM/VirtualKeys.h"
 #include "PLATFORM/WindowStyle.h"
+#include "TEXT/CRegistryTextTweenStarter.h"
 
 #include <cstdio>
 
@@ -24,13 +26,17 @@ constexpr int WheelNotch = 120;
 }  // namespace
 
 CMainWindow::CMainWindow(platform::IPlatform& platform, CTimer& timer, CSystemSettings settings)
-    : CGameApplication(platform, timer, FramesPerSecond), CGameWindow(platform), m_settings(std::move(settings))
+    : CGameApplication(platform, timer, FramesPerSecond), CGameWindow(platform), m_settings(std::move(settings)),
+      m_textTweens(std::make_unique<CRegistryTextTweenStarter>(CTweenRegistry::GetInstance()))
 {
+    SetTextTweenStarter(m_textTweens.get());
 }
 
 CMainWindow::~CMainWindow()
 {
     m_engine.reset();
+    SetTextTweenStarter(nullptr);
+    CTweenRegistry::GetInstance().DeleteAllTweens();
     Destroy();
 }
 
@@ -64,6 +70,7 @@ bool CMainWindow::CreateFitting(int x, int y, int width, int height, int icon, s
 void CMainWindow::Update()
 {
     const std::uint32_t now = GetFps().GetLastMilliseconds();
+    CTweenRegistry::GetInstance().UpdateTweens(now);
     m_input->Poll(now);
     m_engine->Update(now);
     if (m_engine->IsEnded())

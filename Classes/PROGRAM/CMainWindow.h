@@ -12,6 +12,7 @@ namespace navarel {
 
 class CInput;
 class CNavarel;
+class CRegistryTextTweenStarter;
 class CTimer;
 
 // The game's main window and the application: creates the input state and
@@ -53,6 +54,9 @@ private:
     void RefitIfAccelerated();
 
     CInput* m_input = nullptr;
+    // Starts the tweens of text in the process's tween registry, which the
+    // frame advances before the input and the engine.
+    std::unique_ptr<CRegistryTextTweenStarter> m_textTweens;
     std::unique_ptr<CNavarel> m_engine;
     CSystemSettings m_settings;
     std::optional<platform::CIntPoint> m_firstMousePosition;

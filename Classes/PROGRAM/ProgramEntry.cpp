@@ -4,15 +4,16 @@
 #include "APPLICATION/CFrontEndOptions.h"
 #include "APPLICATION/CInput.h"
 #include "APPLICATION/CInputScript.h"
-#include "PROGRAM/CMainWindow.h"
 #include "APPLICATION/CRunScript.h"
 #include "APPLICATION/CTimer.h"
 #include "APPLICATION/CVirtualTimeSource.h"
 #include "APPLICATION/StartUp.h"
 #include "APPLICATION/SystemIni.h"
+#include "DISPLAY/CTweenRegistry.h"
 #include "PLATFORM/IPlatform.h"
 #include "PLATFORM/Platform.h"
 #include "PLATFORM/WindowStyle.h"
+#include "PROGRAM/CMainWindow.h"
 
 #include <cstdio>
 #include <memory>
@@ -120,6 +121,7 @@ int Run(const std::vector<std::string>& arguments)
 // Process-wide objects go in this order, after the main window.
 void CleanUp()
 {
+    CTweenRegistry::DeleteInstance();
     CDynamicVariables::DeleteInstance();
     CInput::DeleteInstance();
     CTimer::DeleteInstance();
