@@ -104,8 +104,12 @@ void BM_UpdateBlocksPerSecond(benchmark::State& state)
             engine.GetVariables().SetInt("t.n", 1);
             std::uint32_t now = 1000;
             for (auto _ : state) {
+                // A frame steps for a limited time, so a long scenario takes
+                // several frames.
                 engine.Jump("main.iet", "");
-                engine.Update(now += 17);
+                do
+                    engine.Update(now += 17);
+                while (engine.GetState() == CNavarel::WaitState::Running);
             }
             if (engine.GetState() != CNavarel::WaitState::Stopped || engine.GetCallDepth() != 0)
                 state.SkipWithError("the scenario did not run to its end");

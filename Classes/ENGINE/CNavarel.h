@@ -147,7 +147,8 @@ public:
     [[nodiscard]] bool Boot();
     // One frame at frame time now (milliseconds): the per-frame services,
     // the mode keys, then script blocks until a handler or a wait ends the
-    // frame. Returns the last step's result.
+    // frame, or until the frame's time for stepping has run out (a script
+    // that never waits). Returns the last step's result.
     bool Update(std::uint32_t now);
     // The closing step when the window goes away before the scenario ended:
     // the persistent files are written.
@@ -272,6 +273,8 @@ private:
     // in or out event block. True when nothing switched or no block ran.
     bool SwitchSkipMode(
         bool& mode, bool on, ModeSwitch how, std::string_view statusVariable, EventBlock in, EventBlock out);
+    // The line of the block stepping runs next; 0 past the file's end.
+    int GetNextBlockLine();
     // The current file's script, looked up again only when the position
     // changes file.
     void RefreshCurrentScript();
@@ -279,6 +282,10 @@ private:
     void InvalidateCurrentScript();
 
     // Control flow (CNavarel_Flow.cpp).
+    // A call or macro call with the call stack full: the runaway chain of
+    // calls ends as a failed call does, reported, and the script goes on
+    // after the outermost call. True when that happened.
+    bool EndRunawayCalls(const CScriptBlock& block);
     void SkipForward(std::string_view open, std::string_view close);
     bool TagJump(const CScriptBlock& block, Restoring restoring);
     bool TagReturn(const CScriptBlock& block, Restoring restoring);
@@ -339,6 +346,10 @@ private:
     std::string m_currentScriptName;
     CLoadedScript* m_currentScript = nullptr;
     bool m_currentScriptValid = false;
+    // Blocks stepped since the script last waited, counted while frames end
+    // because stepping ran out of time; the report comes once per such run.
+    std::size_t m_runawaySteps = 0;
+    bool m_runawayReported = false;
 };
 
 }  // namespace navarel

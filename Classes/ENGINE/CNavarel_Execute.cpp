@@ -102,6 +102,8 @@ void CNavarel::EvaluateParameter(std::string& value)
 bool CNavarel::CallMacro(const CScriptBlock& block)
 {
     for (const std::string& file : m_macroFiles) {
+        if (EndRunawayCalls(block))
+            return false;
         if (Call(file, block.GetName()))
             continue;
         CNavarelVariables* scope = m_variables->TopScope();

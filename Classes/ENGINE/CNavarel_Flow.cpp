@@ -11,6 +11,10 @@ namespace navarel {
 
 namespace {
 
+// Calls nest at most this deep: no game comes near it, only a chain of calls
+// that never returns, such as a macro that calls itself.
+constexpr std::size_t MaximumCallDepth = 4096;
+
 // Splits the comma form of a block into its fields: a backslash makes the
 // next character literal, and multi-byte characters are stepped whole so a
 // trail byte never reads as a comma or a backslash. Empty data has no
@@ -84,11 +88,28 @@ bool CNavarel::Return()
     return false;
 }
 
+bool CNavarel::EndRunawayCalls(const CScriptBlock& block)
+{
+    if (m_callStack.size() < MaximumCallDepth)
+        return false;
+    LogAt(LogError, block,
+        "[%s] calls nested %zu deep without returning: they end, and the script goes on after the first",
+        block.GetName().c_str(), m_callStack.size());
+    m_caret = std::move(m_callStack.front());
+    m_callStack.clear();
+    while (m_variables->GetScopeCount() > 0)
+        m_variables->PopScope();
+    return true;
+}
+
 bool CNavarel::TagJump(const CScriptBlock& block, Restoring)
 {
     const std::string& file = GetTextParam(block, "file");
     const std::string& label = GetTextParam(block, "label");
-    const bool failed = block.GetName() == "call" ? Call(file, label) : Jump(file, label);
+    const bool call = block.GetName() == "call";
+    if (call && EndRunawayCalls(block))
+        return false;
+    const bool failed = call ? Call(file, label) : Jump(file, label);
     if (failed) {
         Log(LogError, "%s(%d): [%s file=\"%s\" label=\"%s\"] 指定された場所は見つかりません。", m_caret.m_file.c_str(),
             block.GetLine(), block.GetName().c_str(), file.c_str(), label.c_str());

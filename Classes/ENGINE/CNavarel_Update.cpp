@@ -6,12 +6,22 @@
 #include "PLATFORM/VirtualKeys.h"
 #include "VARIABLE/CNavarelVariables.h"
 
+#include <chrono>
+
 namespace navarel {
 
 namespace {
 
 // The key that reloads the scripts at a click wait or stop in debug mode.
 constexpr int DebugReloadKey = platform::vk::F5;
+
+// A frame steps blocks for at most this long: a script that loops without
+// ever waiting then still lets input, window events and drawing happen, and
+// goes on at the same block in the next frame. A frame of a real game steps
+// for well under a millisecond.
+constexpr std::chrono::milliseconds SteppingBudget {8};
+// Reading the clock per block would cost more than most blocks.
+constexpr std::size_t BlocksBetweenClockReadings = 256;
 
 }  // namespace
 
@@ -30,13 +40,37 @@ bool CNavarel::Update(std::uint32_t now)
     if (HandleModeKeys())
         return true;
 
+    const auto steppingStart = std::chrono::steady_clock::now();
+    std::size_t steps = 0;
     bool result = false;
     do {
         result = Step();
         if (m_caret.m_state == WaitState::Ended)
             return result;
+        ++steps;
+        if (!result && steps % BlocksBetweenClockReadings == 0 &&
+            std::chrono::steady_clock::now() - steppingStart >= SteppingBudget) {
+            m_runawaySteps += steps;
+            if (!m_runawayReported) {
+                m_runawayReported = true;
+                Log(LogWarning, "%s(%d): the script ran %zu blocks without waiting", m_caret.m_file.c_str(),
+                    GetNextBlockLine(), m_runawaySteps);
+            }
+            return true;
+        }
     } while (!result);
+    m_runawaySteps = 0;
+    m_runawayReported = false;
     return result;
+}
+
+int CNavarel::GetNextBlockLine()
+{
+    RefreshCurrentScript();
+    if (!m_currentScript || m_caret.m_index < 0 ||
+        static_cast<std::size_t>(m_caret.m_index) >= m_currentScript->m_blocks.size())
+        return 0;
+    return m_currentScript->m_blocks[static_cast<std::size_t>(m_caret.m_index)].GetLine();
 }
 
 bool CNavarel::HandleModeKeys()

@@ -53,6 +53,14 @@ TEST_F(ProgramTest, ScenarioRunsThroughClickWaitsToItsEnd)
     EXPECT_TRUE(std::filesystem::exists(m_game.GetPath() / "save" / "saveg.dat")) << "read marks are kept at the end";
 }
 
+TEST_F(ProgramTest, ALoopThatNeverWaitsStillLetsTheRunEndAtItsFrameLimit)
+{
+    WriteSystemIni();
+    m_game.WriteFile("main.iet", "*again\n[jump label=again]\n");
+    const CommandResult run = RunGame("--frames=5");
+    EXPECT_EQ(run.status, 0) << run.errors;
+}
+
 TEST_F(ProgramTest, StartUpFailuresExitWithStatusOne)
 {
     WriteSystemIni("BOOT=missing.iet\r\n");

@@ -251,3 +251,39 @@ TEST_F(ControlFlow, PrintBecomesText)
 
 }  // namespace
 }  // namespace navarel::test
+
+namespace navarel::test {
+namespace {
+
+using Runaway = EngineTest;
+
+TEST_F(Runaway, ALoopThatNeverWaitsEndsEachFrameAndIsReportedOnce)
+{
+    Configure("ini.DebugLevel", 2);
+    Write("main.iet", "[debugprint data=start]\n*again\n[jump label=again]\n");
+    Start();
+    const std::string first = Frame();
+    EXPECT_TRUE(first.starts_with("main.iet(1): debugprint start\nmain.iet(3): the script ran ")) << first;
+    EXPECT_TRUE(first.ends_with(" blocks without waiting\n")) << first;
+    for (int frame = 0; frame < 3; ++frame)
+        EXPECT_EQ(Frame(), "") << "reported once, and every frame ends";
+    EXPECT_EQ(State(), CNavarel::WaitState::Running);
+}
+
+TEST_F(Runaway, AMacroThatCallsItselfEndsAndTheScriptGoesOnAfterTheFirstCall)
+{
+    Write("macro.iet", "*recurse\n[recurse]\n[return]\n");
+    Write("main.iet", "[recurse]\n[debugprint data=after]\n[exit]\n");
+    Start();
+    // The report is indented by the call depth it was made at.
+    EXPECT_EQ(RunToEnd(),
+        std::string(2 * 4096, ' ') +
+            "macro.iet(2): [recurse] calls nested 4096 deep without returning: they end, and the script goes on "
+            "after the first\n"
+            "main.iet(2): debugprint after\n");
+    EXPECT_EQ(Engine().GetCallDepth(), 0u);
+    EXPECT_EQ(Engine().GetVariables().GetScopeCount(), 0u);
+}
+
+}  // namespace
+}  // namespace navarel::test
