@@ -2,6 +2,7 @@
 
 #include "FILE/CFile.h"
 #include "GRAPHICS/CSurface.h"
+#include "GRAPHICS/JpegError.h"
 
 #include <csetjmp>
 #include <cstdio>
@@ -18,20 +19,6 @@
 namespace navarel {
 
 namespace {
-
-struct CJpegError {
-    jpeg_error_mgr manager;
-    std::jmp_buf jump;
-};
-
-void OnJpegError(j_common_ptr info)
-{
-    std::longjmp(reinterpret_cast<CJpegError*>(info->err)->jump, 1);
-}
-
-void OnJpegMessage(j_common_ptr)
-{
-}
 
 // A progressive image may have any number of scans, each of which costs a
 // pass over the whole image; more than any encoder writes marks a hostile

@@ -1,6 +1,7 @@
 #include "mja/JpegEncoder.h"
 
 #include "GRAPHICS/ISurface.h"
+#include "GRAPHICS/JpegError.h"
 
 #include <csetjmp>
 #include <cstdio>
@@ -14,20 +15,6 @@
 namespace navarel {
 
 namespace {
-
-struct CJpegError {
-    jpeg_error_mgr manager;
-    std::jmp_buf jump;
-};
-
-void OnJpegError(j_common_ptr info)
-{
-    std::longjmp(reinterpret_cast<CJpegError*>(info->err)->jump, 1);
-}
-
-void OnJpegMessage(j_common_ptr)
-{
-}
 
 struct CJpegEncoder {
     CJpegEncoder()
