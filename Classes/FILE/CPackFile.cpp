@@ -5,9 +5,11 @@
 #include "PLATFORM/FileSystem.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <map>
 
 namespace navarel {
 
@@ -16,7 +18,8 @@ namespace {
 constexpr std::uint32_t Pf0EntrySize = 268;
 constexpr std::uint32_t Pf0NameSize = 260;
 constexpr std::int64_t ExecutableBaseOffset = 0x1C;
-constexpr int VolumeCount = 1000;
+// Volumes are numbered with three digits: "root.pfs.000" to "root.pfs.999".
+constexpr std::size_t VolumeDigits = 3;
 
 struct PackState {
     std::string defaultArchivePath = "root.pfs";
@@ -212,6 +215,35 @@ std::unique_ptr<CFile> CPackFile::Clone(bool copyState)
     return clone;
 }
 
+std::vector<std::string> CPackFile::FindVolumes(const std::string& archivePath)
+{
+    // One listing of the archive's folder instead of a probe for each of the
+    // thousand possible names; the names match without regard to letter case,
+    // as every game file name does.
+    const std::size_t separator = archivePath.find_last_of("\\/");
+    const std::string folder = separator == std::string::npos ? std::string() : archivePath.substr(0, separator);
+    const std::string_view base = separator == std::string::npos ? std::string_view(archivePath)
+                                                                 : std::string_view(archivePath).substr(separator + 1);
+    const auto sameLetters = [](std::string_view left, std::string_view right) {
+        return std::equal(left.begin(), left.end(), right.begin(), right.end(), [](char a, char b) {
+            return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+        });
+    };
+    std::map<std::string, std::string> byNumber;
+    for (const std::string& name : platform::ListFolder(folder)) {
+        if (name.size() != base.size() + 1 + VolumeDigits || name[base.size()] != '.' ||
+            !sameLetters(std::string_view(name).substr(0, base.size()), base))
+            continue;
+        const std::string number = name.substr(base.size() + 1);
+        if (std::all_of(number.begin(), number.end(), [](unsigned char c) { return std::isdigit(c); }))
+            byNumber.try_emplace(number, folder.empty() ? name : folder + "\\" + name);
+    }
+    std::vector<std::string> volumes;
+    for (auto& [number, path] : byNumber)
+        volumes.push_back(std::move(path));
+    return volumes;
+}
+
 bool CPackFile::LoadIndex(const std::string& archivePath, bool isVolume)
 {
     PackState& state = GetState();
@@ -243,10 +275,7 @@ bool CPackFile::LoadIndex(const std::string& archivePath, bool isVolume)
     }
 
     if (!isVolume) {
-        char suffix[8];
-        for (int number = 0; number < VolumeCount; ++number) {
-            std::snprintf(suffix, sizeof suffix, ".%03d", number);
-            const std::string volumePath = archivePath + suffix;
+        for (const std::string& volumePath : FindVolumes(archivePath)) {
             if (LoadIndex(volumePath, true))
                 continue;
             for (const auto& [name, header] : state.registry.find(volumePath)->second)

@@ -58,6 +58,9 @@ public:
     // into the registry; false on success.
     virtual bool LoadIndex(const std::string& archivePath, bool isVolume);
     virtual bool LoadArchive(const std::string& archivePath) { return LoadIndex(archivePath, false); }
+    // The volumes beside an archive ("NAME.000" to "NAME.999" in any letter
+    // case), in ascending number order, from one listing of its folder.
+    static std::vector<std::string> FindVolumes(const std::string& archivePath);
 
     // The entry of a loaded archive, or null.
     static const CHeader* FindEntry(std::string_view archivePath, std::string_view entryName);

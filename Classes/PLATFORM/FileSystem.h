@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The file-system side of the platform layer. Game data names use the
 // backslash and are matched case-insensitively, as on the system the games
@@ -17,6 +18,11 @@ namespace navarel::platform {
 // regard to ASCII letter case against cached directory listings. A name that
 // matches nothing comes back converted but otherwise unchanged.
 std::string ToHostPath(std::string_view gamePath);
+
+// The names in a game folder ("" for the current one) as they are spelled
+// on disk, from the cached listing: one read of the folder however often it
+// is asked. Empty when the folder cannot be read.
+std::vector<std::string> ListFolder(std::string_view gameFolder);
 
 // Forgets every cached directory listing, so files added or renamed since
 // are found again.

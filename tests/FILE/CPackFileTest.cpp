@@ -127,6 +127,25 @@ TEST_F(PackFileTest, LaterVolumesReplaceEntries)
     EXPECT_EQ(Contents("d"), "vol5") << "gaps in the volume numbers are skipped";
 }
 
+TEST_F(PackFileTest, VolumesAreFoundByOneListingWhateverTheirLetterCase)
+{
+    WriteArchive("data/Root.pfs", Format::Pf2, {{"a", "root"}});
+    WriteArchive("data/ROOT.PFS.999", Format::Pf1, {{"a", "vol999"}});
+    WriteArchive("data/root.pfs.010", Format::Pf1, {{"a", "vol10"}, {"b", "vol10"}});
+    WriteArchive("data/root.pfs.12", Format::Pf1, {{"b", "two digits"}});
+    WriteArchive("data/root.pfs.1000", Format::Pf1, {{"b", "four digits"}});
+    WriteArchive("data/root.pfs.0x1", Format::Pf1, {{"b", "not a number"}});
+    EXPECT_EQ(CPackFile::FindVolumes("data\\Root.pfs"),
+        (std::vector<std::string> {"data\\root.pfs.010", "data\\ROOT.PFS.999"}));
+    CNavarelPackFile file;
+    ASSERT_FALSE(file.LoadArchive("data\\Root.pfs"));
+    std::vector<std::string> names;
+    ASSERT_FALSE(file.ListEntries("data\\Root.pfs", names));
+    EXPECT_EQ(names, (std::vector<std::string> {"a", "b"}));
+    EXPECT_EQ(CPackFile::FindEntry("data\\Root.pfs", "a")->m_archivePath, "data\\ROOT.PFS.999");
+    EXPECT_EQ(CPackFile::FindEntry("data\\Root.pfs", "b")->m_archivePath, "data\\root.pfs.010");
+}
+
 TEST_F(PackFileTest, ArchiveAppendedToProgramServesEntries)
 {
     const auto elf = m_game.WriteFile("engine",

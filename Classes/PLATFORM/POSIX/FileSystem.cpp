@@ -48,6 +48,17 @@ public:
         return exact != spellings.end() ? &*exact : &spellings.front();
     }
 
+    std::vector<std::string> Names(const std::string& folder)
+    {
+        auto [entry, inserted] = m_listings.try_emplace(folder);
+        if (inserted)
+            entry->second = List(folder);
+        std::vector<std::string> names;
+        for (const auto& [folded, spellings] : entry->second)
+            names.insert(names.end(), spellings.begin(), spellings.end());
+        return names;
+    }
+
     void Forget(const std::string& folder) { m_listings.erase(folder); }
     void Clear() { m_listings.clear(); }
 
@@ -166,6 +177,11 @@ std::string ToHostPath(std::string_view gamePath)
     std::string exact = ToSlashes(gamePath);
     auto resolved = ResolveHostPath(exact);
     return resolved ? std::move(*resolved) : exact;
+}
+
+std::vector<std::string> ListFolder(std::string_view gameFolder)
+{
+    return GetDirectoryCache().Names(gameFolder.empty() ? std::string() : ToHostPath(gameFolder));
 }
 
 void ClearDirectoryCache()
