@@ -26,7 +26,7 @@ public:
     // Create; when the window is larger than the desktop, Create again with
     // the largest client area of the same aspect ratio that fits (see
     // FitToDesktop). True on failure.
-    virtual bool CreateFitting(int x, int y, int width, int height, int icon, std::string_view className,
+    [[nodiscard]] virtual bool CreateFitting(int x, int y, int width, int height, int icon, std::string_view className,
         std::string_view title, std::uint32_t style, int showCommand, CWindow* parent);
     // Enters or leaves the borderless full screen; leaving returns to the
     // stored position, client size and style.

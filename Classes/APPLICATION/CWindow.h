@@ -47,7 +47,7 @@ public:
     // style gets ClipChildren added. Shown at once. The icon is the desktop
     // entry's on this system, so icon is not used. True on failure, also
     // when the window with its frame is larger than the desktop.
-    virtual bool Create(int x, int y, int width, int height, int icon, std::string_view className,
+    [[nodiscard]] virtual bool Create(int x, int y, int width, int height, int icon, std::string_view className,
         std::string_view title, std::uint32_t style, int showCommand, CWindow* parent);
     // Gives the client area width by height with the style's frame, moves the
     // window (Centred centres), applies the style and shows the window. The

@@ -54,7 +54,7 @@ public:
     enum class Placement { AtEnd, AtFront };
     void Write(const void* data, std::uint32_t count, Placement placement = Placement::AtEnd);
     // Copies count bytes or nothing; true when fewer than count bytes remain.
-    bool Read(void* buffer, std::uint32_t count);
+    [[nodiscard]] bool Read(void* buffer, std::uint32_t count);
     // The next count bytes without copying them, or an empty span (and no
     // move) when fewer remain.
     std::span<const std::uint8_t> ReadView(std::uint32_t count);

@@ -25,7 +25,7 @@ public:
     // object is left closed.
     virtual std::unique_ptr<CFile> Clone(bool copyState);
 
-    virtual bool Open(std::string_view path);
+    [[nodiscard]] virtual bool Open(std::string_view path);
     virtual std::size_t Read(void* buffer, std::size_t count);
     virtual int Seek(std::int64_t offset, SeekOrigin origin);
     virtual std::int64_t Tell();
@@ -38,7 +38,7 @@ public:
 protected:
     // Moves handle and name into another object (used by Clone).
     void TransferStateTo(CFile& target);
-    bool OpenHostFile(std::string_view path);
+    [[nodiscard]] bool OpenHostFile(std::string_view path);
     void SetName(std::string name) { m_name = std::move(name); }
 
     std::FILE* m_handle = nullptr;
@@ -55,6 +55,6 @@ public:
 // folder on its path first. "/" and "\\" both separate folders. Returns true
 // on failure; folders created so far remain. With handle given, the open
 // stream is handed to the caller, who closes it.
-bool CreateFileWithDirectories(std::string_view path, std::FILE** handle = nullptr);
+[[nodiscard]] bool CreateFileWithDirectories(std::string_view path, std::FILE** handle = nullptr);
 
 }  // namespace navarel

@@ -42,7 +42,7 @@ public:
     CPackFile() = default;
 
     std::unique_ptr<CFile> Clone(bool copyState) override;
-    bool Open(std::string_view name) override;
+    [[nodiscard]] bool Open(std::string_view name) override;
     std::size_t Read(void* buffer, std::size_t count) override;
     int Seek(std::int64_t offset, SeekOrigin origin) override;
     std::int64_t Tell() override;

@@ -39,7 +39,7 @@ bool MakeDirectory(std::string_view gamePath);
 bool RemoveFile(std::string_view gamePath);
 
 // Replaces target by source (both game paths); true on failure.
-bool RenameFile(std::string_view source, std::string_view target);
+[[nodiscard]] bool RenameFile(std::string_view source, std::string_view target);
 
 // True when the game path names an existing regular file.
 bool IsRegularFile(std::string_view gamePath);
@@ -58,7 +58,7 @@ std::string GetExecutablePath();
 std::string GetCurrentDirectory();
 
 // Makes the folder current; true on failure.
-bool SetCurrentDirectory(std::string_view hostPath);
+[[nodiscard]] bool SetCurrentDirectory(std::string_view hostPath);
 
 // The value of an environment variable, or the empty string when unset.
 std::string GetEnvironment(const char* name);

@@ -53,12 +53,12 @@ private:
     void ToggleFullScreenIfAccelerated();
     void RefitIfAccelerated();
 
+    CSystemSettings m_settings;
     CInput* m_input = nullptr;
     // Starts the tweens of text in the process's tween registry, which the
     // frame advances before the input and the engine.
     std::unique_ptr<CRegistryTextTweenStarter> m_textTweens;
     std::unique_ptr<CNavarel> m_engine;
-    CSystemSettings m_settings;
     std::optional<platform::CIntPoint> m_firstMousePosition;
 };
 

@@ -105,7 +105,7 @@ TEST_F(TextLayoutTest, LineBreakingCases)
     for (const std::int32_t charset : {0, 2}) {
         for (const CCase& c : cases) {
             SCOPED_TRACE(std::string(c.name) + (charset == 2 ? " (UTF-8)" : " (Shift_JIS)"));
-            CTextRenderer& renderer = Make(charset, c.tweak);
+            Make(charset, c.tweak);
             EXPECT_EQ(Print(c.text), c.answer);
             EXPECT_EQ(Lines(), c.lines);
         }
