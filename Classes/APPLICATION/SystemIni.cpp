@@ -20,6 +20,7 @@ constexpr std::array SystemIniKeys {
     CSystemIniKey {"SIDECUT", "ini.SideCut", Type::Bool, 0, ""},
     CSystemIniKey {"SIDE_PICTURE", "ini.SidePicture", Type::Text, 0, ""},
     CSystemIniKey {"SURFACE_CACHE_SIZE", "ini.SurfaceCacheSize", Type::Int, 0, ""},
+    CSystemIniKey {"SURFACE_MEMORY_LIMIT", "ini.SurfaceMemoryLimit", Type::Int, 0, ""},
     CSystemIniKey {"BOOT", "ini.Boot", Type::Text, 0, "main.iet"},
     CSystemIniKey {"CHARSET", "ini.Charset", Type::Text, 0, "Shift_JIS"},
     CSystemIniKey {"DEBUG_MODE", "ini.DebugMode", Type::Int, 0, ""},
@@ -113,6 +114,7 @@ CSystemSettings ReadSystemSettings(const CDynamicVariables& variables)
     settings.sideCut = variables.GetBool("ini.SideCut");
     settings.sidePicture = variables.GetString("ini.SidePicture");
     settings.surfaceCacheSize = variables.GetInt("ini.SurfaceCacheSize");
+    settings.surfaceMemoryLimit = variables.GetInt("ini.SurfaceMemoryLimit");
     settings.boot = variables.GetString("ini.Boot");
     settings.charset = variables.GetString("ini.Charset");
     settings.debugMode = variables.GetInt("ini.DebugMode");

@@ -35,6 +35,8 @@ struct CSystemSettings {
     bool sideCut = false;
     std::string sidePicture;
     std::int32_t surfaceCacheSize = 0;
+    // Megabytes all decoded images may take; 0 for the engine's default.
+    std::int32_t surfaceMemoryLimit = 0;
     std::string boot;
     std::string charset;
     std::int32_t debugMode = 0;

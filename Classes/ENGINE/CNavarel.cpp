@@ -42,6 +42,7 @@ CGraphicContext::CSettings MakeGraphicSettings(const CSystemSettings& settings)
     graphics.sidePicture = settings.sidePicture;
     graphics.surfaceCacheSize = settings.surfaceCacheSize;
     graphics.forceSoftwareRender = settings.forceSoftwareRender;
+    graphics.surfaceMemoryLimit = std::int64_t {settings.surfaceMemoryLimit} << 20;
     return graphics;
 }
 

@@ -18,6 +18,10 @@ namespace navarel {
 
 namespace {
 
+// Without a configured limit, decoded images may take as much memory as
+// this many full screens of 32-bit pixels.
+constexpr std::int64_t DefaultSurfaceMemoryScreens = 256;
+
 // The alpha the top of every walk passes down: fully opaque.
 constexpr float OpaqueAlpha = 255.0f;
 
@@ -78,6 +82,9 @@ bool CGraphicContext::CreateObjects()
     m_loaders->AddLoader(std::make_unique<CPng>());
     m_loaders->AddLoader(std::make_unique<CJpg>());
     m_surfaces = std::make_shared<CSurfaceManager>(*m_surfaceFactory, *m_loaders, m_settings.surfaceCacheSize);
+    m_surfaces->SetMemoryLimit(m_settings.surfaceMemoryLimit > 0
+            ? m_settings.surfaceMemoryLimit
+            : std::int64_t {m_gameWidth} * m_gameHeight * 4 * DefaultSurfaceMemoryScreens);
     m_root = std::make_shared<CNavarelLayer>();
 
     m_captureSurface = m_surfaceFactory->Create();

@@ -43,6 +43,9 @@ public:
         std::int64_t surfaceCacheSize = 0;
         // Skip every back end but the software one.
         bool forceSoftwareRender = false;
+        // Bytes all decoded images together may take; 0 allows as many as
+        // a few hundred full-screen layers, which no game comes near.
+        std::int64_t surfaceMemoryLimit = 0;
     };
 
     // A drawing back end besides the software one, with its factories.

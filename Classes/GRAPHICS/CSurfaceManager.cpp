@@ -33,10 +33,17 @@ std::shared_ptr<ISurface> CSurfaceManager::Get(std::string_view name)
     if (surface == nullptr || m_loaders.LoadFile(surface.get(), name)) {
         return nullptr;
     }
+    const std::int64_t bytes = surface->GetByteSize();
+    while (m_total > m_memoryLimit - bytes && !m_ageQueue.empty()) {
+        DropCached(m_cached.find(m_ageQueue.front()));
+    }
+    if (m_total > m_memoryLimit - bytes) {
+        return nullptr;
+    }
     m_inUse.emplace(std::string(name), surface);
     m_names[surface.get()] = std::string(name);
     m_users[surface.get()] = 1;
-    m_total += surface->GetByteSize();
+    m_total += bytes;
     return surface;
 }
 

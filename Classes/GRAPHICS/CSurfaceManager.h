@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -42,9 +43,15 @@ public:
     virtual void Trim();
 
     std::int64_t GetBudget() const { return m_budget; }
+    std::int64_t GetMemoryLimit() const { return m_memoryLimit; }
     // The bytes of every surface held, in use or cached.
     std::int64_t GetByteTotal() const { return m_total; }
     int GetUserCount(ISurface* surface) const;
+
+    // The most bytes all surfaces together may take: a file whose surface
+    // would go beyond it, after every cached surface is let go, fails to
+    // load as an unreadable one does. No limit until one is set.
+    void SetMemoryLimit(std::int64_t bytes) { m_memoryLimit = bytes; }
 
 private:
     void DropCached(std::map<std::string, std::shared_ptr<ISurface>, std::less<>>::iterator entry);
@@ -53,6 +60,7 @@ private:
     CGraphicLoaders& m_loaders;
     std::int64_t m_budget = 0;
     std::int64_t m_total = 0;
+    std::int64_t m_memoryLimit = std::numeric_limits<std::int64_t>::max();
     CSurfaceMap m_inUse;
     std::map<const ISurface*, std::string> m_names;
     std::map<const ISurface*, int> m_users;

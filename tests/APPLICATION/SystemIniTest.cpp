@@ -1,7 +1,7 @@
 #include "APPLICATION/SystemIni.h"
 #include "APPLICATION/CDynamicVariables.h"
-#include "FILE/CIni.h"
 #include "APPLICATION/StartUp.h"
+#include "FILE/CIni.h"
 
 #include "pack/CPackArchiveWriter.h"
 #include "support/TemporaryGameFolder.h"
@@ -85,7 +85,7 @@ TEST_F(SystemIniTest, TypedSettingsCarryEveryKeyAndTheFsrArgument)
 {
     ASSERT_FALSE(Load("[WINDOWS]\r\n"
                       "WIDTH=1280\r\nHEIGHT=720\r\nSIDECUT=1\r\nSIDE_PICTURE=side.png\r\n"
-                      "SURFACE_CACHE_SIZE=64\r\nBOOT=start.iet\r\nCHARSET=UTF-8\r\n"
+                      "SURFACE_CACHE_SIZE=64\r\nSURFACE_MEMORY_LIMIT=512\r\nBOOT=start.iet\r\nCHARSET=UTF-8\r\n"
                       "DEBUG_MODE=1\r\nDEBUG_LEVEL=3\r\nDEBUG_SERVER=8080\r\n"
                       "SCREEN_SAVER=1\r\nSCREEN_SAVER_TITLE=title\r\n"
                       "SAVEPATH=save\\data\r\nSAVEPATH_CSIDL=5\r\n"
@@ -98,6 +98,7 @@ TEST_F(SystemIniTest, TypedSettingsCarryEveryKeyAndTheFsrArgument)
     EXPECT_TRUE(settings.sideCut);
     EXPECT_EQ(settings.sidePicture, "side.png");
     EXPECT_EQ(settings.surfaceCacheSize, 64);
+    EXPECT_EQ(settings.surfaceMemoryLimit, 512);
     EXPECT_EQ(settings.boot, "start.iet");
     EXPECT_EQ(settings.charset, "UTF-8");
     EXPECT_EQ(settings.debugMode, 1);

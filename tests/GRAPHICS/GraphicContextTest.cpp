@@ -8,6 +8,7 @@
 #include "GRAPHICS/CSoftwareRenderer.h"
 #include "GRAPHICS/CSurface.h"
 #include "GRAPHICS/CSurfaceFactory.h"
+#include "GRAPHICS/CSurfaceManager.h"
 #include "ImageTestSupport.h"
 #include "support/FakePointerInput.h"
 #include "support/FakePresenter.h"
@@ -279,6 +280,14 @@ TEST_F(GraphicContext, AcceleratedBackEndsComeFirstUnlessSoftwareIsForced)
         EXPECT_EQ(accelerated->inits, c.inits);
         EXPECT_EQ(context->GetRenderer().GetActiveRenderer() == accelerated, !c.softwareUsed);
     }
+}
+
+TEST_F(GraphicContext, DecodedImagesMayTakeAFewHundredScreensUnlessConfigured)
+{
+    EXPECT_EQ(Make(Game(40, 30), 40, 30)->GetSurfaceManager().GetMemoryLimit(), 40 * 30 * 4 * 256);
+    CGraphicContext::CSettings limited = Game(40, 30);
+    limited.surfaceMemoryLimit = 12345;
+    EXPECT_EQ(Make(limited, 40, 30)->GetSurfaceManager().GetMemoryLimit(), 12345);
 }
 
 TEST_F(GraphicContext, CaptureScreenCopiesTheBackBufferAndPresentShowsIt)

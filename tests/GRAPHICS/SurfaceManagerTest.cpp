@@ -56,6 +56,25 @@ TEST_F(SurfaceCache, SameNameSharesOneSurfaceUntilTheLastRelease)
     EXPECT_EQ(first->GetWidth(), 32);
 }
 
+TEST_F(SurfaceCache, AnImageBeyondTheMemoryLimitFailsOnceCachedOnesAreGone)
+{
+    CSurfaceManager cache(m_factory, m_loaders, 4 * kImageBytes);
+    cache.SetMemoryLimit(2 * kImageBytes);
+    auto a = cache.Get("a.png");
+    auto b = cache.Get("b.png");
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(cache.Get("c.png"), nullptr) << "both images in use fill the limit";
+    EXPECT_EQ(cache.GetByteTotal(), 2 * kImageBytes);
+    // A released image stays cached within the budget, but gives way to a
+    // new one that needs its room.
+    cache.Release(a.get());
+    EXPECT_EQ(cache.GetCached().count("a.png"), 1u);
+    EXPECT_NE(cache.Get("c.png"), nullptr);
+    EXPECT_TRUE(cache.GetCached().empty());
+    EXPECT_EQ(cache.GetByteTotal(), 2 * kImageBytes);
+}
+
 TEST_F(SurfaceCache, ReleasedSurfacesAreReusedWithinTheBudget)
 {
     CSurfaceManager cache(m_factory, m_loaders, 3 * kImageBytes);
