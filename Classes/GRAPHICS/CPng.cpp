@@ -2,6 +2,7 @@
 
 #include "FILE/CFile.h"
 #include "GRAPHICS/CSurface.h"
+#include "GRAPHICS/CSurfaceLock.h"
 
 #include <png.h>
 
@@ -86,18 +87,6 @@ private:
     PngDirection m_direction;
     png_structp m_png = nullptr;
     png_infop m_info = nullptr;
-};
-
-// Keeps a surface locked for the life of the object.
-class CSurfaceLock {
-public:
-    explicit CSurfaceLock(ISurface& surface) : m_surface(surface) { m_surface.Lock(); }
-    CSurfaceLock(const CSurfaceLock&) = delete;
-    CSurfaceLock& operator=(const CSurfaceLock&) = delete;
-    ~CSurfaceLock() { m_surface.Unlock(); }
-
-private:
-    ISurface& m_surface;
 };
 
 // The start of every row; false when a row has no pixels.

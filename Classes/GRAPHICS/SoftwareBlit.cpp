@@ -2,24 +2,9 @@
 
 #include "GRAPHICS/BlendKernels.h"
 #include "GRAPHICS/CBlitRegion.h"
+#include "GRAPHICS/CSurfaceLock.h"
 
 namespace navarel {
-
-namespace {
-
-// Keeps a surface locked for the life of the object.
-class CSurfaceLock {
-public:
-    explicit CSurfaceLock(ISurface& surface) : m_surface(surface) { m_surface.Lock(); }
-    CSurfaceLock(const CSurfaceLock&) = delete;
-    CSurfaceLock& operator=(const CSurfaceLock&) = delete;
-    ~CSurfaceLock() { m_surface.Unlock(); }
-
-private:
-    ISurface& m_surface;
-};
-
-}  // namespace
 
 void BlendSurface(ISurface& target, ISurface& source, const CBlitParameters& parameters)
 {
