@@ -29,7 +29,7 @@ public:
     }
     std::size_t Read(void* buffer, std::size_t count) override
     {
-        if (!m_open || m_position >= m_size) {
+        if (!m_open || m_position >= m_size || count == 0) {
             return 0;
         }
         const std::size_t n = std::min(count, m_size - m_position);

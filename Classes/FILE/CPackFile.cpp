@@ -258,16 +258,7 @@ bool CPackFile::LoadIndex(const std::string& archivePath, bool isVolume)
     // The index is parsed on its own and registered only when all of it was
     // read, so a broken archive never serves part of its entries.
     CIndex index;
-    std::uint32_t base = 0;
-    const PackVersion version = ReadMagic(file, base);
-    bool malformed = true;
-    switch (version) {
-    case PackVersion::None: break;
-    case PackVersion::Pf0: malformed = ReadPf0Index(file, base, archivePath, index); break;
-    case PackVersion::Pf1:
-    case PackVersion::Pf2:
-    case PackVersion::Pf3: malformed = ReadKeyedIndex(file, base, version, archivePath, index); break;
-    }
+    const bool malformed = ReadIndex(file, archivePath, index);
     file.Close();
     if (malformed) {
         state.malformedArchives.insert(archivePath);
@@ -284,6 +275,20 @@ bool CPackFile::LoadIndex(const std::string& archivePath, bool isVolume)
     }
     state.registry.emplace(archivePath, std::move(index));
     return false;
+}
+
+bool CPackFile::ReadIndex(CFile& file, const std::string& archivePath, CIndex& index)
+{
+    std::uint32_t base = 0;
+    const PackVersion version = ReadMagic(file, base);
+    switch (version) {
+    case PackVersion::None: return true;
+    case PackVersion::Pf0: return ReadPf0Index(file, base, archivePath, index);
+    case PackVersion::Pf1:
+    case PackVersion::Pf2:
+    case PackVersion::Pf3: return ReadKeyedIndex(file, base, version, archivePath, index);
+    }
+    return true;
 }
 
 bool CPackFile::ListEntries(const std::string& archivePath, std::vector<std::string>& names)

@@ -58,6 +58,10 @@ public:
     // into the registry; false on success.
     virtual bool LoadIndex(const std::string& archivePath, bool isVolume);
     virtual bool LoadArchive(const std::string& archivePath) { return LoadIndex(archivePath, false); }
+    // Parses the index of the archive open in file (read from its start);
+    // every entry is recorded as lying in archivePath. True when the index
+    // is malformed, index then holding what was read.
+    static bool ReadIndex(CFile& file, const std::string& archivePath, CIndex& index);
     // The volumes beside an archive ("NAME.000" to "NAME.999" in any letter
     // case), in ascending number order, from one listing of its folder.
     static std::vector<std::string> FindVolumes(const std::string& archivePath);

@@ -5,6 +5,7 @@
 #include "GRAPHICS/JpegError.h"
 
 #include <csetjmp>
+#include <cstdint>
 #include <cstdio>
 #include <limits>
 #include <vector>
@@ -21,17 +22,61 @@ namespace navarel {
 namespace {
 
 // A progressive image may have any number of scans, each of which costs a
-// pass over the whole image; more than any encoder writes marks a hostile
-// file.
-constexpr int kMaxScans = 1000;
+// pass over the blocks it covers. Encoders write at most a few dozen; more
+// marks a hostile file.
+constexpr int kMaxScans = 64;
+// The blocks all scans together may visit while the image is read: every
+// allowed scan over a 4096x4096 image. A hostile file of many scans over a
+// large image fails within about a second instead of running for many.
+constexpr std::uint64_t kMaxScanBlocks = std::uint64_t {kMaxScans} * (4096 / 8) * (4096 / 8);
 constexpr long kMaxDecoderMemory = 256L * 1024 * 1024;
+
+// Counts the work of reading scans: the progress monitor is called at least
+// once for each row of blocks a scan completes.
+struct CJpegProgress {
+    jpeg_progress_mgr manager = {};
+    int scan = 0;
+    JDIMENSION row = 0;
+    std::uint64_t blocks = 0;
+};
 
 void OnJpegProgress(j_common_ptr info)
 {
     auto* decompress = reinterpret_cast<j_decompress_ptr>(info);
+    auto* progress = reinterpret_cast<CJpegProgress*>(info->progress);
     if (decompress->input_scan_number > kMaxScans) {
         OnJpegError(info);
     }
+    if (decompress->input_scan_number == progress->scan && decompress->input_iMCU_row == progress->row) {
+        return;
+    }
+    progress->scan = decompress->input_scan_number;
+    progress->row = decompress->input_iMCU_row;
+    // A scan of one component has a row of blocks per vertical sampling
+    // step in each row of MCUs.
+    const int rowsPerMcuRow = decompress->comps_in_scan == 1 && decompress->cur_comp_info[0]
+        ? decompress->cur_comp_info[0]->v_samp_factor
+        : 1;
+    progress->blocks += std::uint64_t {decompress->MCUs_per_row} *
+        static_cast<std::uint64_t>(decompress->blocks_in_MCU) * static_cast<std::uint64_t>(rowsPerMcuRow);
+    if (progress->blocks > kMaxScanBlocks) {
+        OnJpegError(info);
+    }
+}
+
+// Huffman-coded data spends at least one bit on every block of the first
+// component (its DC code), so a file shorter than that cannot hold the image
+// its header claims: it is truncated or hostile, and decoding it would only
+// produce grey at the full cost of the claimed size. Arithmetic coding can
+// spend less than a bit on a block and is not judged.
+bool CouldHoldImage(const jpeg_decompress_struct& info, std::size_t length)
+{
+    if (info.arith_code || info.num_components < 1 || info.comp_info == nullptr) {
+        return true;
+    }
+    const jpeg_component_info& first = info.comp_info[0];
+    const std::uint64_t blocks = std::uint64_t {first.width_in_blocks} * first.height_in_blocks;
+    return blocks / 8 <= length;
 }
 
 // A decompressor with the replaced error handling and limits, destroyed with
@@ -47,8 +92,8 @@ struct CJpegDecoder {
         // (about 3 bytes per pixel); this covers images far beyond any game
         // screen while a hostile header of a few bytes cannot claim more.
         info.mem->max_memory_to_use = kMaxDecoderMemory;
-        progress.progress_monitor = OnJpegProgress;
-        info.progress = &progress;
+        progress.manager.progress_monitor = OnJpegProgress;
+        info.progress = &progress.manager;
     }
     CJpegDecoder(const CJpegDecoder&) = delete;
     CJpegDecoder& operator=(const CJpegDecoder&) = delete;
@@ -56,7 +101,7 @@ struct CJpegDecoder {
 
     jpeg_decompress_struct info = {};
     CJpegError error = {};
-    jpeg_progress_mgr progress = {};
+    CJpegProgress progress;
 };
 
 // Reads the header and starts decompression into the given colour space
@@ -68,7 +113,7 @@ bool StartDecode(CJpegDecoder* decoder, const std::uint8_t* data, std::size_t le
         return true;
     }
     jpeg_mem_src(info, data, static_cast<unsigned long>(length));
-    if (jpeg_read_header(info, TRUE) != JPEG_HEADER_OK) {
+    if (jpeg_read_header(info, TRUE) != JPEG_HEADER_OK || !CouldHoldImage(*info, length)) {
         return true;
     }
     if (info->num_components != wantedComponents) {
@@ -108,7 +153,7 @@ bool ReadHeader(CJpegDecoder* decoder, const std::uint8_t* data, std::size_t len
         return true;
     }
     jpeg_mem_src(info, data, static_cast<unsigned long>(length));
-    if (jpeg_read_header(info, TRUE) != JPEG_HEADER_OK) {
+    if (jpeg_read_header(info, TRUE) != JPEG_HEADER_OK || !CouldHoldImage(*info, length)) {
         return true;
     }
     header.components = info->num_components;

@@ -53,12 +53,22 @@ TEST_F(ProgramTest, ScenarioRunsThroughClickWaitsToItsEnd)
     EXPECT_TRUE(std::filesystem::exists(m_game.GetPath() / "save" / "saveg.dat")) << "read marks are kept at the end";
 }
 
-TEST_F(ProgramTest, ALoopThatNeverWaitsStillLetsTheRunEndAtItsFrameLimit)
+TEST_F(ProgramTest, ALoopThatNeverWaitsStillLetsTheRunEndAtItsFrameLimitOrAClose)
 {
     WriteSystemIni();
     m_game.WriteFile("main.iet", "*again\n[jump label=again]\n");
     const CommandResult run = RunGame("--frames=5");
     EXPECT_EQ(run.status, 0) << run.errors;
+
+    // Closing the window at frame 3 ends the run: the screenshot asked for
+    // frame 100 is never taken, which the program reports as a failure.
+    m_game.WriteFile("input.txt", "3 close\n");
+    const std::filesystem::path shot = m_game.GetPath() / "late.png";
+    const CommandResult closed =
+        RunGame("--frames=200 --input=" + ShellQuoted((m_game.GetPath() / "input.txt").string()) +
+            " --screenshot=100:" + ShellQuoted(shot.string()));
+    EXPECT_EQ(closed.status, 1) << closed.errors;
+    EXPECT_FALSE(std::filesystem::exists(shot)) << "the run went on after the window closed";
 }
 
 TEST_F(ProgramTest, StartUpFailuresExitWithStatusOne)

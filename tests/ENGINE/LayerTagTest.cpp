@@ -1,17 +1,34 @@
 #include "LayerTestSupport.h"
 
 #include "GRAPHICS/CGraphicContext.h"
+#include "GRAPHICS/CPng.h"
 #include "GRAPHICS/CSurface.h"
 #include "GRAPHICS/CSurfaceManager.h"
 #include "GRAPHICS/ILayerFactory.h"
 #include "SAVE/CSaveData.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <vector>
 
 namespace navarel::test {
 namespace {
 
 using LayerTags = LayerEngineTest;
+
+// A PNG file of one colour; large ones stay small on disk.
+std::string SolidPng(int width, int height)
+{
+    CSurface surface;
+    EXPECT_FALSE(surface.Init(width, height, ISurface::PIXEL_BITS_32, 0));
+    surface.Lock();
+    for (int y = 0; y < height; ++y)
+        std::fill_n(surface.GetRow(y), static_cast<std::size_t>(width) * 4, std::uint8_t {0x80});
+    surface.Unlock();
+    CPngOutputBuffer png;
+    EXPECT_FALSE(CPng().Save(&surface, png, 1));
+    return std::string(reinterpret_cast<const char*>(png.data.get()), png.size);
+}
 
 CScriptBlock Tag(std::string name, CScriptBlock::CParams params, std::int32_t line)
 {
@@ -233,6 +250,31 @@ TEST_F(LayerTags, LydelListsTheSurfaceCacheInDebugLevelThree)
                                  "Active(0.073242MB): bg, \n"
                                  "Cache (0.004578MB): arrow, \n";
     EXPECT_NE(log.find(listings), std::string::npos) << log;
+}
+
+TEST_F(LayerTags, AnImageBeyondTheMemoryLimitFailsToLoadAndTheOthersStay)
+{
+    // Two megabytes for all images: four of 256 KB fit, a fifth of 2 MB does
+    // not, and nothing cached can give way because every image is in use.
+    Configure("ini.SurfaceMemoryLimit", 2);
+    for (const char* name : {"small1.png", "small2.png", "small3.png", "small4.png"})
+        Write(name, SolidPng(256, 256));
+    Write("huge.png", SolidPng(1024, 512));
+    Write("main.iet",
+        "[lyc id=a file=small1]\n"
+        "[lyc id=b file=small2]\n"
+        "[lyc id=c file=small3]\n"
+        "[lyc id=d file=small4]\n"
+        "[lyc id=e file=huge]\n"
+        "[debugprint data=goes-on]\n");
+    Start();
+    EXPECT_EQ(RunToEnd(),
+        "main.iet(5): [lyc file=\"huge\"] 指定されたファイルは見つからないか、非対応形式です。\n"
+        "main.iet(6): debugprint goes-on\n");
+    for (const char* id : {"a", "b", "c", "d"})
+        EXPECT_NE(Layer(id), nullptr) << id;
+    EXPECT_EQ(Layer("e"), nullptr);
+    EXPECT_EQ(Graphics().GetSurfaceManager().GetInUse().size(), 4u);
 }
 
 }  // namespace

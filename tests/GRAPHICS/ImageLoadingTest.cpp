@@ -245,13 +245,23 @@ TEST_F(LoaderFiles, BrokenAndHostileImagesFailCleanly)
     }
 }
 
-TEST(JpegLoading, HugeProgressiveHeaderIsRefusedBeforeDecoding)
+TEST(JpegLoading, HostileFilesFailWithoutTheirClaimedCost)
 {
-    // Found by fuzzing: 245 bytes claiming a 48408 x 4096 progressive image
-    // made the decoder allocate 1.4 GB and run for half a minute.
+    // Each of these cost seconds of CPU (and the baseline one a 1 GB
+    // surface) when decoded as far as libjpeg goes.
+    const struct {
+        const char* file;
+        const char* why;
+    } hostile[] = {
+        {"jpeg_huge_progressive.jpg", "245 bytes claiming a 48408x4096 progressive image (found by fuzzing)"},
+        {"jpeg_baseline_claims_huge.jpg", "632 bytes claiming a 16000x16000 baseline image"},
+        {"jpeg_900_scans.jpg", "a 2048x2048 progressive image whose last scan repeats to 900 scans"},
+    };
     const auto loaders = MakeLoaders();
-    CSurface surface;
-    EXPECT_TRUE(loaders->LoadFile(&surface, std::string(NAVAREL_TEST_DATA) + "/malformed/jpeg_huge_progressive.jpg"));
+    for (const auto& [file, why] : hostile) {
+        CSurface surface;
+        EXPECT_TRUE(loaders->LoadFile(&surface, std::string(NAVAREL_TEST_DATA) + "/malformed/" + file)) << why;
+    }
 }
 
 }  // namespace
