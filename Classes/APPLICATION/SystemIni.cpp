@@ -4,6 +4,7 @@
 #include "APPLICATION/CommandLine.h"
 #include "FILE/CIni.h"
 #include "FILE/CPackFile.h"
+#include "FILE/CharsetText.h"
 
 #include <array>
 #include <string>
@@ -64,7 +65,7 @@ std::span<const CSystemIniKey> GetSystemIniKeys()
     return SystemIniKeys;
 }
 
-bool LoadSystemIni(CDynamicVariables& variables)
+bool LoadSystemIni(CDynamicVariables& variables, std::vector<std::string>& warnings)
 {
     for (const CSystemIniKey& key : SystemIniKeys) {
         switch (key.m_type) {
@@ -86,6 +87,15 @@ bool LoadSystemIni(CDynamicVariables& variables)
     CIni ini(Charset::ShiftJis);
     ini.Parse(bytes);
     ApplySystemIni(ini, variables);
+    for (const int line : ini.GetMalformedLines()) {
+        warnings.push_back("system.ini(" + std::to_string(line) +
+            "): the line is not KEY=VALUE, [SECTION] or a ; comment; a key without \"=\" runs on into the next line");
+    }
+    const std::string charset = variables.GetString("ini.Charset");
+    if (!IsKnownCharsetName(charset)) {
+        warnings.push_back("system.ini: CHARSET=" + ConvertToUtf8(Charset::ShiftJis, charset) +
+            " is not a charset the engine knows; scenarios are read as Shift_JIS (known: Shift_JIS, UTF-8)");
+    }
     return false;
 }
 

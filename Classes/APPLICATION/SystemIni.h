@@ -4,6 +4,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace navarel {
 
@@ -66,8 +67,10 @@ std::span<const CSystemIniKey> GetSystemIniKeys();
 // Sets every ini.* value to its default, then overlays the keys of section
 // "WINDOWS" of "system.ini" (a loose file in the game folder first, then the
 // default archive). True when the file could not be read; the defaults then
-// stay, and start-up goes on.
-[[nodiscard]] bool LoadSystemIni(CDynamicVariables& variables);
+// stay, and start-up goes on. What a game maker should hear about (lines
+// that do not parse, a charset the engine does not know) is added to
+// warnings as UTF-8 lines; the settings stay as read.
+[[nodiscard]] bool LoadSystemIni(CDynamicVariables& variables, std::vector<std::string>& warnings);
 
 // Overlays the keys found in an already parsed system.ini on the values in
 // variables: an absent key, or an empty value of a number key, keeps the

@@ -8,6 +8,7 @@
 #include "ENGINE/CVarTags.h"
 #include "ENGINE/CWindowTags.h"
 #include "FILE/CPackFile.h"
+#include "FILE/CharsetText.h"
 #include "GRAPHICS/CGraphicContext.h"
 #include "GRAPHICS/CInputPointer.h"
 #include "PLATFORM/IPlatformWindow.h"
@@ -44,13 +45,6 @@ CGraphicContext::CSettings MakeGraphicSettings(const CSystemSettings& settings)
     graphics.forceSoftwareRender = settings.forceSoftwareRender;
     graphics.surfaceMemoryLimit = std::int64_t {settings.surfaceMemoryLimit} << 20;
     return graphics;
-}
-
-Charset ToCharset(std::string name)
-{
-    std::transform(
-        name.begin(), name.end(), name.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return name == "utf-8" ? Charset::Utf8 : Charset::ShiftJis;
 }
 
 }  // namespace
@@ -113,7 +107,7 @@ void CNavarel::RegisterTags()
 
 bool CNavarel::Boot()
 {
-    m_charset = ToCharset(m_settings.charset);
+    m_charset = CharsetFromSettingName(m_settings.charset);
     m_variables->SetCharset(m_charset);
     // The graphics context takes the charset here once it exists.
 

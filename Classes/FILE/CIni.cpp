@@ -51,6 +51,8 @@ bool CIni::GetBool(std::string_view section, std::string_view key, bool defaultV
 void CIni::Parse(std::string_view text)
 {
     m_sections.clear();
+    m_malformedLines.clear();
+    int line = 1;
     std::string sectionName;
     CEntries entries;
     std::string key;
@@ -73,6 +75,10 @@ void CIni::Parse(std::string_view text)
         const bool single = length == 1;
         if (single && c == '\r' && state != ScanState::Comment)
             continue;  // CR belongs to no name, key or value; at line start it is a blank
+        const bool lineEnds = single && c == '\n';
+        if (lineEnds && (state == ScanState::Section || state == ScanState::Key) &&
+            (m_malformedLines.empty() || m_malformedLines.back() != line))
+            m_malformedLines.push_back(line);
 
         switch (state) {
         case ScanState::LineStart:
@@ -121,7 +127,12 @@ void CIni::Parse(std::string_view text)
                 state = ScanState::LineStart;
             break;
         }
+        if (lineEnds)
+            ++line;
     }
+    // A last line without a line end was not judged in the loop.
+    if ((state == ScanState::Section || (state == ScanState::Key && !key.empty())) && text.back() != '\n')
+        m_malformedLines.push_back(line);
 
     if ((state == ScanState::Key || state == ScanState::Value) && !key.empty())
         storePair();

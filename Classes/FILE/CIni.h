@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace navarel {
 
@@ -30,12 +31,19 @@ public:
 
     // Replaces every section with the content of the text.
     void Parse(std::string_view text);
+    // The numbers (from 1) of the lines of the last parsed text that are
+    // neither blank, a [section], a ; comment nor KEY=VALUE: a section name
+    // without "]" or a key without "=" before the line's end. They are
+    // parsed as always (a key goes on into the next line); the list is for
+    // telling the game maker.
+    const std::vector<int>& GetMalformedLines() const { return m_malformedLines; }
 
 private:
     const std::string* Find(std::string_view section, std::string_view key) const;
 
     Charset m_charset = Charset::ShiftJis;
     CSections m_sections;
+    std::vector<int> m_malformedLines;
 };
 
 }  // namespace navarel

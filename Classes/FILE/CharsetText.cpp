@@ -2,6 +2,9 @@
 
 #include "PLATFORM/TextEncoding.h"
 
+#include <algorithm>
+#include <cctype>
+
 namespace navarel {
 
 namespace {
@@ -16,6 +19,13 @@ platform::TextEncoding EncodingOf(Charset charset)
     return platform::TextEncoding::ShiftJis;
 }
 
+bool SameLetters(std::string_view left, std::string_view right)
+{
+    return std::equal(left.begin(), left.end(), right.begin(), right.end(), [](char a, char b) {
+        return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+    });
+}
+
 }  // namespace
 
 std::string ConvertFromUtf8(Charset charset, std::string_view utf8)
@@ -28,6 +38,16 @@ std::string ConvertFromUtf8(Charset charset, std::string_view utf8)
 std::string ConvertToUtf8(Charset charset, std::string_view text)
 {
     return platform::ConvertText(text, EncodingOf(charset), platform::TextEncoding::Utf8);
+}
+
+Charset CharsetFromSettingName(std::string_view name)
+{
+    return SameLetters(name, "UTF-8") ? Charset::Utf8 : Charset::ShiftJis;
+}
+
+bool IsKnownCharsetName(std::string_view name)
+{
+    return SameLetters(name, "UTF-8") || SameLetters(name, "Shift_JIS");
 }
 
 }  // namespace navarel

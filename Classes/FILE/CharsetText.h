@@ -12,4 +12,11 @@ namespace navarel {
 std::string ConvertFromUtf8(Charset charset, std::string_view utf8);
 std::string ConvertToUtf8(Charset charset, std::string_view text);
 
+// The charset a CHARSET setting selects: "UTF-8" in any letter case selects
+// UTF-8, every other value Shift_JIS.
+Charset CharsetFromSettingName(std::string_view name);
+// Whether a CHARSET setting names a charset on purpose: "UTF-8" or
+// "Shift_JIS", in any letter case. Other values still select Shift_JIS.
+bool IsKnownCharsetName(std::string_view name);
+
 }  // namespace navarel

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace navarel {
 namespace {
 
@@ -17,16 +20,17 @@ protected:
     bool Load(std::string_view text)
     {
         m_folder.WriteFile("system.ini", text);
-        return LoadSystemIni(m_variables);
+        return LoadSystemIni(m_variables, m_warnings);
     }
 
     test::TemporaryGameFolder m_folder;
     CDynamicVariables m_variables;
+    std::vector<std::string> m_warnings;
 };
 
 TEST_F(SystemIniTest, MissingFileLeavesEveryDefault)
 {
-    EXPECT_TRUE(LoadSystemIni(m_variables));
+    EXPECT_TRUE(LoadSystemIni(m_variables, m_warnings));
     EXPECT_EQ(m_variables.GetInt("ini.Width"), 800);
     EXPECT_EQ(m_variables.GetInt("ini.Height"), 600);
     EXPECT_EQ(m_variables.GetString("ini.Boot"), "main.iet");
@@ -180,7 +184,7 @@ TEST_F(SystemIniTest, ReadFromTheDefaultArchive)
     writer.AddData("system.ini", "[WINDOWS]\r\nWIDTH=1920\r\n");
     ASSERT_FALSE(writer.Write(m_folder.GetPath() / "root.pfs", CPackArchiveWriter::Format::Pf3)) << writer.GetError();
     ChooseDefaultArchive("/nowhere/navarel", m_folder.GetPath().string());
-    EXPECT_FALSE(LoadSystemIni(m_variables));
+    EXPECT_FALSE(LoadSystemIni(m_variables, m_warnings));
     EXPECT_EQ(m_variables.GetInt("ini.Width"), 1920);
 }
 
@@ -192,6 +196,28 @@ TEST_F(SystemIniTest, LooseFileWinsOverTheArchive)
     ChooseDefaultArchive("/nowhere/navarel", m_folder.GetPath().string());
     EXPECT_FALSE(Load("[WINDOWS]\nWIDTH=10\n"));
     EXPECT_EQ(m_variables.GetInt("ini.Width"), 10);
+}
+
+TEST_F(SystemIniTest, LinesThatDoNotParseAndUnknownCharsetsAreNamedAndTheDefaultsStay)
+{
+    EXPECT_FALSE(Load("[WINDOWS]\r\n; a comment\r\nWIDTH=320\r\n\r\nCHARSET=EUC-JP\r\nHEIGHT 240\r\n[BROKEN\r\n"));
+    EXPECT_EQ(m_warnings,
+        (std::vector<std::string> {
+            "system.ini(6): the line is not KEY=VALUE, [SECTION] or a ; comment; a key without \"=\" runs on into "
+            "the next line",
+            "system.ini(7): the line is not KEY=VALUE, [SECTION] or a ; comment; a key without \"=\" runs on into "
+            "the next line",
+            "system.ini: CHARSET=EUC-JP is not a charset the engine knows; scenarios are read as Shift_JIS (known: "
+            "Shift_JIS, UTF-8)",
+        }));
+    EXPECT_EQ(m_variables.GetInt("ini.Width"), 320);
+    EXPECT_EQ(m_variables.GetInt("ini.Height"), 600) << "the broken line set nothing";
+
+    for (const char* known : {"utf-8", "SHIFT_JIS"}) {
+        m_warnings.clear();
+        EXPECT_FALSE(Load(std::string("[WINDOWS]\nCHARSET=") + known + "\n"));
+        EXPECT_TRUE(m_warnings.empty()) << known;
+    }
 }
 
 TEST(SystemIni, DebugServerPortIsTheLow16BitsWithinTheUserRange)

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace navarel {
 namespace {
@@ -158,6 +159,27 @@ TEST(CIni, EmptyOrMissingNumberKeepsDefault)
     EXPECT_EQ(ini.GetInt("S", "MISSING", -1), -1);
     EXPECT_TRUE(ini.GetBool("S", "EMPTY", true));
     EXPECT_TRUE(ini.GetBool("S", "MISSING", true));
+}
+
+TEST(CIni, LinesThatAreNoSectionKeyOrCommentAreListed)
+{
+    const struct {
+        const char* m_text;
+        std::vector<int> m_lines;
+    } cases[] = {
+        {"[S]\r\n; note\r\n\r\nK=1\r\n", {}},
+        {"[S\nK=1\n", {1, 2}},
+        {"[S]\nNOEQUALS\nK=1\n", {2}},
+        {"[S]\nK=1\nLAST", {3}},
+        {"[S]\nA\nB\nC=1\n", {2, 3}},
+        {"[S]\nK=\xe3\x81\x82\n\\\nX=1\n", {}},
+    };
+    for (const auto& [text, lines] : cases) {
+        SCOPED_TRACE(text);
+        CIni ini(Charset::Utf8);
+        ini.Parse(text);
+        EXPECT_EQ(ini.GetMalformedLines(), lines);
+    }
 }
 
 }  // namespace
