@@ -58,6 +58,17 @@ std::span<const CFrontEndOptions::COption> CFrontEndOptions::GetOptionTable()
                 target.m_desktop = platform::CIntSize {static_cast<int>(*width), static_cast<int>(*height)};
                 return false;
             }},
+        COption {"debug", OptionValue::Required,
+            "--debug=LEVEL  write the engine's log to standard output (1 errors, 2 warnings too, 3 the trace too), "
+            "whatever system.ini says; errors also go to standard error",
+            [](CFrontEndOptions& target, const std::string& value, std::string& error) {
+                target.m_debugLevel = ReadNumber(value, 1, 3);
+                if (!target.m_debugLevel) {
+                    error = "--debug needs a level from 1 to 3, not \"" + value + "\"";
+                    return true;
+                }
+                return false;
+            }},
         COption {"frames", OptionValue::Required, "--frames=N  end the run after N frames, as closing the window does",
             [](CFrontEndOptions& target, const std::string& value, std::string& error) {
                 target.m_frameLimit = ReadNumber(value, 0, std::numeric_limits<std::uint32_t>::max() - 1);

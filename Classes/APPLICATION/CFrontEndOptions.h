@@ -32,6 +32,9 @@ public:
     // The window system to create: the display, or with "--headless" a
     // desktop of "--desktop=WxH" (1920 by 1080 when not given).
     platform::CPlatformSettings GetPlatformSettings() const;
+    // "--debug=LEVEL": the log is written to standard output at that level,
+    // in place of system.ini's debug mode and level.
+    const std::optional<std::uint32_t>& GetDebugLevel() const { return m_debugLevel; }
     // "--frames=N": the run ends after N frames, as when the window is closed.
     const std::optional<std::uint32_t>& GetFrameLimit() const { return m_frameLimit; }
     // "--input=FILE": the scripted input (CInputScript).
@@ -58,6 +61,7 @@ private:
     std::optional<std::string> m_gameFolder;
     bool m_headless = false;
     std::optional<platform::CIntSize> m_desktop;
+    std::optional<std::uint32_t> m_debugLevel;
     std::optional<std::uint32_t> m_frameLimit;
     std::optional<std::string> m_inputFile;
     std::vector<CScreenshotRequest> m_screenshots;

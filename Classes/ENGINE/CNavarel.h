@@ -141,6 +141,8 @@ public:
     // Null when no drawing back end could be set up for the window (or the
     // window was not open when the engine was made).
     CGraphicContext* GetGraphics() { return m_graphics.get(); }
+    // The tags the interpreter and its topics registered.
+    const CTagTable& GetTagTable() const { return m_tagTable; }
 
     // Starts (or restarts) the game: configuration, persistent records,
     // then the boot script. True when the boot script cannot be loaded.
@@ -305,8 +307,8 @@ private:
     bool TagLua(const CScriptBlock& block, Restoring restoring);
 
     // The log (CNavarel_Log.cpp). The prefix is text of the game's charset.
-    void LogArguments(std::string_view prefix, const char* format, std::va_list arguments);
-    void WriteLogLine(std::string line);
+    void LogArguments(int level, std::string_view prefix, const char* format, std::va_list arguments);
+    void WriteLogLine(int level, std::string line);
 
     // Text of the game's charset as UTF-8, and UTF-8 engine text in the
     // game's charset.

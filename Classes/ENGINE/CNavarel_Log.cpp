@@ -26,7 +26,7 @@ void CNavarel::Log(int level, const char* format, ...)
         return;
     std::va_list arguments;
     va_start(arguments, format);
-    LogArguments({}, format, arguments);
+    LogArguments(level, {}, format, arguments);
     va_end(arguments);
 }
 
@@ -37,11 +37,11 @@ void CNavarel::LogAt(int level, const CScriptBlock& block, const char* format, .
     const std::string prefix = m_caret.m_file + "(" + std::to_string(block.GetLine()) + "): ";
     std::va_list arguments;
     va_start(arguments, format);
-    LogArguments(prefix, format, arguments);
+    LogArguments(level, prefix, format, arguments);
     va_end(arguments);
 }
 
-void CNavarel::LogArguments(std::string_view prefix, const char* format, std::va_list arguments)
+void CNavarel::LogArguments(int level, std::string_view prefix, const char* format, std::va_list arguments)
 {
     // The line is built in the game's charset, the charset of the file
     // names, tags and values it quotes; the prefix already is.
@@ -64,16 +64,20 @@ void CNavarel::LogArguments(std::string_view prefix, const char* format, std::va
 #endif
     std::string line(m_callStack.size() * 2, ' ');
     line.append(text.data()).append("\n");
-    WriteLogLine(std::move(line));
+    WriteLogLine(level, std::move(line));
 }
 
-void CNavarel::WriteLogLine(std::string line)
+void CNavarel::WriteLogLine(int level, std::string line)
 {
     switch (m_debugMode) {
     case 1: {
         const std::string text = ToUtf8(line);
         std::fwrite(text.data(), 1, text.size(), stdout);
         std::fflush(stdout);
+        // Errors also reach standard error, where a run's caller looks for
+        // what went wrong without reading the whole log.
+        if (level == LogError)
+            std::fwrite(text.data(), 1, text.size(), stderr);
         break;
     }
     default:

@@ -5,6 +5,7 @@
 #include "DISPLAY/CTweenRegistry.h"
 #include "ENGINE/CNavarel.h"
 #include "FILE/CFile.h"
+#include "FILE/CPackFile.h"
 #include "GRAPHICS/CGraphicContext.h"
 #include "GRAPHICS/CPng.h"
 #include "GRAPHICS/CSurface.h"
@@ -43,28 +44,44 @@ CMainWindow::~CMainWindow()
 bool CMainWindow::CreateFitting(int x, int y, int width, int height, int icon, std::string_view className,
     std::string_view title, std::uint32_t style, int showCommand, CWindow* parent)
 {
-    if (CGameWindow::CreateFitting(x, y, width, height, icon, className, title, style, showCommand, parent))
+    const std::string gameSize = std::to_string(width) + "x" + std::to_string(height) +
+        " (system.ini WIDTH=" + std::to_string(m_settings.width) + ", HEIGHT=" + std::to_string(m_settings.height) +
+        ")";
+    if (CGameWindow::CreateFitting(x, y, width, height, icon, className, title, style, showCommand, parent)) {
+        m_startUpFailure = "a window of " + gameSize + " could not be made on a desktop of " +
+            std::to_string(GetDesktopWidth()) + "x" + std::to_string(GetDesktopHeight());
         return true;
+    }
     SetFixedAspect(m_settings.fixedAspectRatio);
     m_input = &CInput::CreateInstance(*GetHandle());
 
     m_engine = std::make_unique<CNavarel>(*this, *m_input, m_settings);
     CGraphicContext* graphics = m_engine->GetGraphics();
-    if (!graphics)
+    if (!graphics) {
+        m_startUpFailure = "no drawing back end could be set up for the window of " + gameSize;
         return true;
+    }
     if (graphics->IsForceSoftware()) {
         const int requestedWidth = width == 0 ? GetDesktopWidth() : width;
         const int requestedHeight = height == 0 ? GetDesktopHeight() : height;
         if (GetWidth() != requestedWidth || GetHeight() != requestedHeight) {
             CGameWindow::GetPlatform().ShowMessageBox(
                 GetHandle(), DesktopTooSmallMessage, "", platform::MessageBoxIcon::None);
+            m_startUpFailure = "the software renderer draws only at the game's size " + gameSize +
+                ", and the desktop of " + std::to_string(GetDesktopWidth()) + "x" + std::to_string(GetDesktopHeight()) +
+                " leaves a client area of only " + std::to_string(GetWidth()) + "x" + std::to_string(GetHeight());
             return true;
         }
         // The software back end draws at the game's size only: no sizing
         // border, no maximise box.
         SetPositionAndStyle(x, y, width, height, style & ~(platform::style::ThickFrame | platform::style::MaximiseBox));
     }
-    return m_engine->Boot();
+    if (m_engine->Boot()) {
+        m_startUpFailure = "the boot script \"" + m_settings.boot + "\" (system.ini BOOT) was found neither in " +
+            m_settings.gameFolder + " nor in the archive " + CPackFile::GetDefaultArchivePath();
+        return true;
+    }
+    return false;
 }
 
 void CMainWindow::Update()

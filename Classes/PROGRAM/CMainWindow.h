@@ -41,6 +41,10 @@ public:
     void Render() override;
     bool WindowProc(platform::CWindowMessage& message) override;
 
+    // Why CreateFitting failed, in one line of UTF-8 for standard error;
+    // empty before a failure.
+    const std::string& GetStartUpFailure() const { return m_startUpFailure; }
+
     // Writes the pixels of the frame last drawn to a PNG file; true on
     // failure.
     bool WriteScreenshot(const std::string& file);
@@ -60,6 +64,7 @@ private:
     std::unique_ptr<CRegistryTextTweenStarter> m_textTweens;
     std::unique_ptr<CNavarel> m_engine;
     std::optional<platform::CIntPoint> m_firstMousePosition;
+    std::string m_startUpFailure;
 };
 
 }  // namespace navarel

@@ -50,6 +50,7 @@ int RunMainWindow(platform::IPlatform& platform, const CFrontEndOptions& options
     if (application.CreateFitting(CWindow::Centred, CWindow::Centred, settings.width, settings.height, ProgramIcon,
             WindowClassName, "", style, ShowNormal, nullptr)) {
         platform.ShowMessageBox(nullptr, StartUpFailedMessage, StartUpFailedCaption, platform::MessageBoxIcon::Error);
+        std::fprintf(stderr, "navarel: %s\n", application.GetStartUpFailure().c_str());
         return 1;
     }
 
@@ -102,7 +103,14 @@ int Run(const std::vector<std::string>& arguments)
     }
     ChooseDefaultArchive(variables.GetString("ApplicationPath"), variables.GetString("GameDataPath"));
     // Without a readable system.ini every setting keeps its default.
-    (void)LoadSystemIni(variables);
+    std::vector<std::string> warnings;
+    (void)LoadSystemIni(variables, warnings);
+    for (const std::string& warning : warnings)
+        std::fprintf(stderr, "navarel: %s\n", warning.c_str());
+    if (const auto& level = options.GetDebugLevel()) {
+        variables.Set("ini.DebugMode", 1);
+        variables.Set("ini.DebugLevel", static_cast<std::int32_t>(*level));
+    }
 
     const CArgumentMap* commandLine = variables.GetAny<CArgumentMap>("ApplicationArguments");
     const CSystemSettings loaded = ReadSystemSettings(variables);

@@ -78,6 +78,25 @@ TEST_F(ProgramTest, StartUpFailuresExitWithStatusOne)
     EXPECT_EQ(noBootScript.status, 1);
     EXPECT_NE(noBootScript.errors.find("起動スクリプトの読み込みに失敗したため"), std::string::npos)
         << noBootScript.errors;
+    EXPECT_NE(noBootScript.errors.find("navarel: the boot script \"missing.iet\" (system.ini BOOT) was found neither "
+                                       "in " +
+                  m_game.GetPath().string()),
+        std::string::npos)
+        << noBootScript.errors;
+
+    // The software renderer needs the whole game size on the desktop.
+    WriteSystemIni("WIDTH=640\r\nHEIGHT=480\r\nFORCE_SOFTWARE_RENDER=1\r\n");
+    m_game.WriteFile("main.iet", "[exit]\n");
+    const CommandResult tooSmall = RunGame("--frames=10 --desktop=320x240");
+    EXPECT_EQ(tooSmall.status, 1);
+    EXPECT_NE(tooSmall.errors.find("(system.ini WIDTH=640, HEIGHT=480)"), std::string::npos) << tooSmall.errors;
+
+    // Without a display the program says so instead of running unseen.
+    const CommandResult noDisplay = test::RunCommand("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " +
+        std::string(NAVAREL_PROGRAM) + " --frames=10 --game=" + ShellQuoted(m_game.GetPath().string()));
+    EXPECT_EQ(noDisplay.status, 1);
+    EXPECT_NE(noDisplay.errors.find("navarel: no display"), std::string::npos) << noDisplay.errors;
+    EXPECT_NE(noDisplay.errors.find("--headless"), std::string::npos) << noDisplay.errors;
 
     m_game.WriteFile("input.txt", "1 press 1\n2 jump 5\n");
     const CommandResult badInput = RunGame("--input=" + ShellQuoted((m_game.GetPath() / "input.txt").string()));
@@ -87,6 +106,33 @@ TEST_F(ProgramTest, StartUpFailuresExitWithStatusOne)
     const CommandResult badOption = RunGame("--no-such-option");
     EXPECT_EQ(badOption.status, 1);
     EXPECT_NE(badOption.errors.find("no-such-option"), std::string::npos) << badOption.errors;
+}
+
+TEST_F(ProgramTest, DebugOptionLogsWhateverSystemIniSaysAndErrorsAlsoReachStandardError)
+{
+    m_game.WriteFile("system.ini", "[WINDOWS]\r\nWIDTH=160\r\nHEIGHT=120\r\nCHARSET=UTF8\r\nSAVEPATH=save\r\n");
+    m_game.WriteFile("main.iet", "[debugprint data=hello]\n[jump label=nowhere]\n[exit]\n");
+
+    const CommandResult quiet = RunGame("--frames=10");
+    EXPECT_EQ(quiet.status, 0) << quiet.errors;
+    EXPECT_EQ(quiet.output, "") << "system.ini leaves the log off";
+    EXPECT_NE(
+        quiet.errors.find("navarel: system.ini: CHARSET=UTF8 is not a charset the engine knows"), std::string::npos)
+        << quiet.errors;
+
+    const CommandResult errorsOnly = RunGame("--frames=10 --debug=1");
+    EXPECT_EQ(errorsOnly.status, 0) << errorsOnly.errors;
+    EXPECT_EQ(errorsOnly.output.find("main.iet(3): exit"), std::string::npos) << "the trace is level 3";
+    const std::size_t error = errorsOnly.output.find("main.iet(2): [jump");
+    ASSERT_NE(error, std::string::npos) << errorsOnly.output;
+    const std::string errorLine = errorsOnly.output.substr(error, errorsOnly.output.find('\n', error) + 1 - error);
+    EXPECT_NE(errorsOnly.errors.find(errorLine), std::string::npos) << errorsOnly.errors;
+
+    const CommandResult trace = RunGame("--frames=10 --debug=3");
+    EXPECT_NE(trace.output.find("main.iet(3): exit\n"), std::string::npos) << trace.output;
+    EXPECT_EQ(trace.errors.find("main.iet(3): exit"), std::string::npos) << "only errors go to standard error";
+
+    EXPECT_EQ(RunGame("--debug=4").status, 1);
 }
 
 TEST_F(ProgramTest, ScreenSaverRunsOnlyWhenAskedToAndAnyKeyEndsIt)

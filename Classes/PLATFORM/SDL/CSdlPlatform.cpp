@@ -5,7 +5,9 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
 #include <string>
+#include <string_view>
 
 namespace navarel::platform {
 
@@ -27,6 +29,10 @@ std::uint32_t WindowIdOf(const SDL_Event& event)
     }
 }
 
+constexpr const char* NoDisplayMessage =
+    "no display: neither DISPLAY nor WAYLAND_DISPLAY names one that can be opened; run with --headless to play "
+    "without a window";
+
 Uint32 MessageBoxFlags(MessageBoxIcon icon)
 {
     switch (icon) {
@@ -47,8 +53,23 @@ CSdlPlatform::CSdlPlatform(std::string& error)
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     // The click that brings the window to the front is also a click.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // Without a display SDL would fall back to drawing off screen, and the
+    // game would run where nobody sees it; a driver chosen on purpose through
+    // SDL_VIDEODRIVER is taken as it is.
+    const bool driverChosen = std::getenv("SDL_VIDEODRIVER") != nullptr;
+    if (!driverChosen && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+        error = NoDisplayMessage;
+        return;
+    }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error = std::string("no display: ") + SDL_GetError();
+        return;
+    }
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const std::string_view driverName = driver ? driver : "";
+    if (!driverChosen && (driverName == "offscreen" || driverName == "dummy")) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        error = NoDisplayMessage;
         return;
     }
     m_open = true;
