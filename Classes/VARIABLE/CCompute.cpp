@@ -77,8 +77,12 @@ void CCompute::ReleaseTemporaries()
 
 const CVariant* CCompute::Evaluate(std::string_view text, std::size_t& cursor)
 {
-    if (m_depth >= MaximumNesting)
+    if (m_depth == 0)
+        m_failure = nullptr;
+    if (m_depth >= MaximumNesting) {
+        NoteFailure("parentheses nested too deep");
         return nullptr;
+    }
     ++m_depth;
     const std::size_t base = m_tokens.size();
     std::uint32_t operators = 0;
@@ -104,8 +108,10 @@ bool CCompute::Scan(std::string_view text, std::size_t& cursor, std::size_t base
                 return true;
             break;
         case ByteClass::OpenParenthesis:
-            if (!OperandAllowed(base))
+            if (!OperandAllowed(base)) {
+                NoteFailure("two operands in a row (no operator before \"(\")");
                 return true;
+            }
             ++cursor;
             {
                 // A failed part stays in the list as a null operand: the rest
@@ -156,14 +162,18 @@ bool CCompute::ScanNumber(std::string_view text, std::size_t& cursor, std::size_
     bool negative = false;
     if (m_tokens.size() != base) {
         const Operator last = m_tokens.back().op;
-        if (last == Operator::None)
+        if (last == Operator::None) {
+            NoteFailure("two operands in a row (no operator before a number)");
             return true;
+        }
         // An operator that opens the list or follows another operator is a
         // sign.
         const std::size_t lastIndex = m_tokens.size() - 1;
         if (lastIndex == base || m_tokens[lastIndex - 1].op != Operator::None) {
-            if (last != Operator::Add && last != Operator::Subtract)
+            if (last != Operator::Add && last != Operator::Subtract) {
+                NoteFailure("an operator other than a sign (+ or -) before a number");
                 return true;
+            }
             negative = last == Operator::Subtract;
             m_tokens.pop_back();
         }
@@ -187,8 +197,10 @@ bool CCompute::ScanString(std::string_view text, std::size_t& cursor, std::size_
         if (IsQuoteCharacter(c)) {
             value.append(text.substr(runStart, cursor - runStart));
             ++cursor;
-            if (!OperandAllowed(base))
+            if (!OperandAllowed(base)) {
+                NoteFailure("two operands in a row (no operator before a string)");
                 return true;
+            }
             CVariant& literal = NewTemporary();
             literal.SetString(std::move(value));
             m_tokens.push_back({&literal});
@@ -221,8 +233,10 @@ CCompute::ScanEnd CCompute::ScanIdentifier(std::string_view text, std::size_t& c
         const ByteClass byteClass = m_classes[static_cast<std::uint8_t>(text[cursor])];
         if (byteClass == ByteClass::Blank)
             break;
-        if (byteClass == ByteClass::Quote)
+        if (byteClass == ByteClass::Quote) {
+            NoteFailure("a quote inside a variable name");
             return ScanEnd::Failure;
+        }
         if (byteClass == ByteClass::CloseParenthesis) {
             end = ScanEnd::CloseParenthesis;
             break;
@@ -232,8 +246,10 @@ CCompute::ScanEnd CCompute::ScanIdentifier(std::string_view text, std::size_t& c
             isBuilt = true;
             ++cursor;
             const CVariant* part = Evaluate(text, cursor);
-            if (!part)
+            if (!part) {
+                NoteFailure("a failed part in parentheses inside a variable name");
                 return ScanEnd::Failure;
+            }
             built.append(part->GetString());
             start = cursor;
             continue;
@@ -245,8 +261,10 @@ CCompute::ScanEnd CCompute::ScanIdentifier(std::string_view text, std::size_t& c
     const std::string_view tail = text.substr(start, cursor - start);
     if (end == ScanEnd::CloseParenthesis)
         ++cursor;
-    if (!OperandAllowed(base))
+    if (!OperandAllowed(base)) {
+        NoteFailure("two operands in a row (no operator before a variable name)");
         return ScanEnd::Failure;
+    }
     const CVariant* value = isBuilt ? GetOrCreate(built.append(tail)) : GetOrCreate(tail);
     m_tokens.push_back({value});
     return end;
@@ -256,11 +274,15 @@ CCompute::ScanEnd CCompute::ScanIdentifier(std::string_view text, std::size_t& c
 // left to right, and returns the value; null on an error.
 const CVariant* CCompute::Reduce(std::size_t base, std::uint32_t operators)
 {
-    if (m_tokens.size() == base)
+    if (m_tokens.size() == base) {
+        NoteFailure("an empty expression");
         return nullptr;
+    }
     for (std::size_t i = base; i < m_tokens.size(); ++i) {
-        if (m_tokens[i].op == Operator::None && !m_tokens[i].operand)
+        if (m_tokens[i].op == Operator::None && !m_tokens[i].operand) {
+            NoteFailure("a failed part in parentheses");
             return nullptr;
+        }
     }
     // Bit masks of the operators of each precedence level, tightest first.
     constexpr std::uint32_t levels[] = {
@@ -282,8 +304,10 @@ const CVariant* CCompute::Reduce(std::size_t base, std::uint32_t operators)
                 continue;
             }
             if (write == base || m_tokens[write - 1].op != Operator::None || read + 1 == m_tokens.size() ||
-                m_tokens[read + 1].op != Operator::None)
+                m_tokens[read + 1].op != Operator::None) {
+                NoteFailure("an operator without an operand on each side");
                 return nullptr;
+            }
             const CVariant* result = Apply(token.op, *m_tokens[write - 1].operand, *m_tokens[read + 1].operand);
             if (!result)
                 return nullptr;
@@ -293,7 +317,11 @@ const CVariant* CCompute::Reduce(std::size_t base, std::uint32_t operators)
         m_tokens.resize(write);
     }
     const CToken& first = m_tokens[base];
-    return first.op == Operator::None ? first.operand : nullptr;
+    if (first.op != Operator::None) {
+        NoteFailure("an operator without an operand on each side");
+        return nullptr;
+    }
+    return first.operand;
 }
 
 const CVariant* CCompute::Apply(Operator op, const CVariant& left, const CVariant& right)
@@ -306,8 +334,10 @@ const CVariant* CCompute::Apply(Operator op, const CVariant& left, const CVarian
     case Operator::Divide:
     case Operator::Remainder: {
         const std::int32_t divisor = right.GetInt();
-        if (divisor == 0)
+        if (divisor == 0) {
+            NoteFailure("division by zero");
             return nullptr;
+        }
         const std::int32_t dividend = left.GetInt();
         // The most negative integer divided by -1 does not fit: the quotient
         // wraps to itself and the remainder is 0.

@@ -57,6 +57,9 @@ public:
     // variables apply.
     const CVariant* GetOrCreate(std::string_view name);
     void ReleaseTemporaries();
+    // Why the last evaluation failed, in English for a game maker's tools
+    // (the first error found); null after an evaluation that succeeded.
+    const char* GetFailure() const { return m_failure; }
 
 private:
     // The bit value of each operator is its code.
@@ -112,6 +115,12 @@ private:
     std::size_t CharacterAt(std::string_view text, std::size_t position) const;
     CVariant& NewTemporary();
     const CVariant* NewInteger(std::int32_t value);
+    // Keeps the reason unless an earlier error of this evaluation gave one.
+    void NoteFailure(const char* reason)
+    {
+        if (!m_failure)
+            m_failure = reason;
+    }
 
     // Temporaries are pooled between evaluations so that a steady stream of
     // evaluations stops allocating; the pool keeps at most this many.
@@ -126,6 +135,7 @@ private:
     // works on the tail of the list and truncates it again when it ends.
     std::vector<CToken> m_tokens;
     int m_depth = 0;
+    const char* m_failure = nullptr;
 };
 
 }  // namespace navarel

@@ -57,6 +57,21 @@ TEST_F(ScriptBlocksTool, ReadsTheCurrentFolderAndItsArchiveInUtf8)
     EXPECT_EQ(result.output, "1\t2\tse,file,\xE9\x88\xB4\n2\t0\t\\\\,\xE3\x81\x82\xE3\x80\x82\n");
 }
 
+TEST_F(ScriptBlocksTool, TakesTheCharsetFromTheGamesSystemIniUnlessOneIsGiven)
+{
+    m_folder.WriteFile("game/system.ini", "[WINDOWS]\r\nCHARSET=UTF-8\r\n");
+    // A UTF-8 character whose middle byte is "[" read as Shift_JIS would
+    // start a tag.
+    m_folder.WriteFile("game/main.iet", "\xE5\x9B\x9E\n");
+    const CommandResult fromIni = Run({"--game=game", "main.iet"});
+    EXPECT_EQ(fromIni.status, 0) << fromIni.errors;
+    EXPECT_EQ(fromIni.output, "1\t0\t\\\\,\xE5\x9B\x9E\n");
+
+    const CommandResult given = Run({"--game=game", "--charset=sjis", "main.iet"});
+    EXPECT_EQ(given.status, 0) << given.errors;
+    EXPECT_NE(given.output, fromIni.output) << "--charset wins over system.ini";
+}
+
 TEST_F(ScriptBlocksTool, FailsWithAMessageWhenTheFileCannotBeOpened)
 {
     const CommandResult missing = Run({"missing.iet"});

@@ -59,19 +59,31 @@ TEST_F(ScriptEvalTool, PrintsTheResultOfTheExpressionOverTheGivenStrings)
     }
 }
 
-TEST_F(ScriptEvalTool, FailedEvaluationExitsWithOneAndPrintsNothing)
+TEST_F(ScriptEvalTool, FailedEvaluationExitsWithOneAndSaysWhy)
 {
-    const std::vector<std::string> failing[] = {
-        {"1 / 0"}, {"1 2"}, {""}, {"'open"}, {"f.x=1", "f.x +"},
-        {"'\xE3\x81\x82'"},  // UTF-8 bytes read as Shift_JIS swallow the closing quote
+    const struct {
+        std::vector<std::string> arguments;
+        const char* why;
+    } failing[] = {
+        {{"1 / 0"}, "division by zero"},
+        {{"(1 % 0) + 1"}, "division by zero"},
+        {{"1 2"}, "two operands in a row (no operator before a number)"},
+        {{""}, "an empty expression"},
+        {{"'open"}, "an empty expression"},
+        {{"f.x=1", "f.x +"}, "an operator without an operand on each side"},
+        {{"* 2"}, "an operator other than a sign (+ or -) before a number"},
+        {{"f.a'b"}, "a quote inside a variable name"},
+        // UTF-8 bytes read as Shift_JIS swallow the closing quote.
+        {{"'\xE3\x81\x82'"}, "an empty expression"},
     };
-    for (const auto& arguments : failing) {
+    for (const auto& [arguments, why] : failing) {
         std::vector<std::string> command = {"eval"};
         command.insert(command.end(), arguments.begin(), arguments.end());
         const CommandResult result = Run(command);
         EXPECT_EQ(result.status, 1) << arguments.back();
         EXPECT_EQ(result.output, "") << arguments.back();
-        EXPECT_EQ(result.errors, "") << arguments.back();
+        EXPECT_EQ(result.errors, std::string("navarel-script eval: the expression failed: ") + why + "\n")
+            << arguments.back();
     }
 }
 

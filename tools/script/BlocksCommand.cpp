@@ -28,18 +28,18 @@ int RunBlocksCommand(const std::vector<std::string_view>& arguments, std::ostrea
         return BlocksUsageError(error, message);
     if (options.operands.size() != 1)
         return BlocksUsageError(error, "expected one scenario FILE");
-    if (EnterGameFolder(options.gameFolder, message)) {
+    if (EnterGameFolder(options, message)) {
         error << "navarel-script blocks: " << message << "\n";
         return 1;
     }
     const std::string name(options.operands.front());
     std::vector<CScriptBlock> blocks;
-    if (LoadScenario(name, options.charset, blocks)) {
+    if (LoadScenario(name, *options.charset, blocks)) {
         error << "navarel-script blocks: cannot open " << name << " in game folder " << options.gameFolder << "\n";
         return 1;
     }
     for (const CScriptBlock& block : blocks) {
-        const std::string comma = block.ToCommaForm(options.charset);
+        const std::string comma = block.ToCommaForm(*options.charset);
         out << block.GetLine() << '\t' << static_cast<int>(block.GetType()) << '\t';
         out.write(comma.data(), static_cast<std::streamsize>(comma.size()));
         out << '\n';

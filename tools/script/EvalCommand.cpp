@@ -47,8 +47,11 @@ int RunEvalCommand(const std::vector<std::string_view>& arguments, std::ostream&
 
     std::size_t cursor = 0;
     const CVariant* result = variables.Evaluate(arguments.back(), cursor);
-    if (!result)
+    if (!result) {
+        const char* failure = variables.GetFailure();
+        error << "navarel-script eval: the expression failed: " << (failure ? failure : "unknown error") << "\n";
         return 1;
+    }
     out << result->GetString() << '\n';
     return 0;
 }

@@ -1,6 +1,9 @@
 #include "ScenarioOptions.h"
 
+#include "APPLICATION/CDynamicVariables.h"
 #include "APPLICATION/StartUp.h"
+#include "APPLICATION/SystemIni.h"
+#include "FILE/CharsetText.h"
 
 #include <filesystem>
 
@@ -38,16 +41,22 @@ bool ParseScenarioOptions(
     return false;
 }
 
-bool EnterGameFolder(const std::string& gameFolder, std::string& message)
+bool EnterGameFolder(CScenarioOptions& options, std::string& message)
 {
     std::error_code error;
-    std::filesystem::current_path(gameFolder, error);
+    std::filesystem::current_path(options.gameFolder, error);
     if (error) {
-        message = "cannot enter game folder " + gameFolder + ": " + error.message();
+        message = "cannot enter game folder " + options.gameFolder + ": " + error.message();
         return true;
     }
     const std::string folder = std::filesystem::current_path().string();
     ChooseDefaultArchive(folder + "/" + EngineProgramName, folder);
+    if (!options.charset) {
+        CDynamicVariables variables;
+        std::vector<std::string> warnings;
+        (void)LoadSystemIni(variables, warnings);
+        options.charset = CharsetFromSettingName(variables.GetString("ini.Charset"));
+    }
     return false;
 }
 

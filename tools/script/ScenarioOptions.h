@@ -2,6 +2,7 @@
 
 #include "FILE/Charset.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,10 +11,11 @@ namespace navarel::tools {
 
 // The options of the commands that read scenarios the way the engine does:
 // --game=DIR (the game folder, the current folder by default) and
-// --charset=sjis|utf8 (Shift_JIS by default). Other arguments are operands.
+// --charset=sjis|utf8 (by default what the game's system.ini says, read by
+// EnterGameFolder). Other arguments are operands.
 struct CScenarioOptions {
     std::string gameFolder = ".";
-    Charset charset = Charset::ShiftJis;
+    std::optional<Charset> charset;
     std::vector<std::string_view> operands;
 };
 
@@ -23,7 +25,9 @@ bool ParseScenarioOptions(
 
 // Makes the game folder current and chooses its default archive as the
 // engine installed there would, so names resolve to its loose files and
-// archives. True on failure, with the reason in message.
-bool EnterGameFolder(const std::string& gameFolder, std::string& message);
+// archives; without --charset, the charset becomes the one the game's
+// system.ini selects (Shift_JIS without one). True on failure, with the
+// reason in message.
+bool EnterGameFolder(CScenarioOptions& options, std::string& message);
 
 }  // namespace navarel::tools
