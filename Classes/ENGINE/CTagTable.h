@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace navarel {
 
@@ -14,6 +15,8 @@ class CTagTable {
 public:
     // The handler of a tag, or null for a name no topic registered.
     const TagHandler* Find(std::string_view name) const;
+    // Every registered name in ascending byte order.
+    std::vector<std::string> GetNames() const;
 
     // A later registration of the same name replaces the earlier one.
     void Register(std::string name, TagHandler handler);
