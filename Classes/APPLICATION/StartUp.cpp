@@ -46,6 +46,18 @@ bool CanOpenFile(const std::string& path)
     return true;
 }
 
+// A single-file game: the program carries a pack archive appended to it.
+bool CarriesArchive(const std::string& programPath)
+{
+    CFile file;
+    if (!platform::IsRegularFile(programPath) || file.Open(programPath))
+        return false;
+    CPackFile::CIndex index;
+    const bool malformed = CPackFile::ReadIndex(file, programPath, index);
+    file.Close();
+    return !malformed;
+}
+
 }  // namespace
 
 void PublishApplicationArguments(const std::string& commandLine, CDynamicVariables& variables)
@@ -68,6 +80,8 @@ std::string ChooseGameFolder(
             if (platform::IsRegularFile(JoinFolder(programFolder, marker)))
                 return programFolder;
         }
+        if (CarriesArchive(programPath))
+            return programFolder;
     }
     return WithoutTrailingSeparators(currentDirectory);
 }

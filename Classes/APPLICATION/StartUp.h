@@ -17,7 +17,8 @@ void PublishApplicationArguments(const std::string& commandLine, CDynamicVariabl
 
 // The game folder: the requested one (relative to the current folder),
 // else the program's folder when it holds "system.ini", "main.iet" or
-// "root.pfs", else the current folder. No trailing "/".
+// "root.pfs" or the program carries an archive (a single-file game), else
+// the current folder. No trailing "/".
 std::string ChooseGameFolder(
     const std::optional<std::string>& requested, const std::string& programPath, const std::string& currentDirectory);
 

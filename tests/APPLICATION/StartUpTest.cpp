@@ -4,6 +4,7 @@
 #include "FILE/CPackFile.h"
 #include "PLATFORM/FileSystem.h"
 #include "ScopedEnvironment.h"
+#include "pack/CPackArchiveWriter.h"
 #include "support/TemporaryGameFolder.h"
 
 #include <gtest/gtest.h>
@@ -81,6 +82,16 @@ TEST_F(StartUpTest, GameFolderRule)
     // A folder of a marker's name is no marker.
     fs::create_directories(programFolder + "/main.iet");
     EXPECT_EQ(ChooseGameFolder(std::nullopt, program, current), current);
+    // A program with an archive appended is a single-file game, whose saves
+    // belong beside it.
+    m_folder.WriteFile("bin/navarel", "program bytes");
+    EXPECT_EQ(ChooseGameFolder(std::nullopt, program, current), current);
+    CPackArchiveWriter writer;
+    writer.AddData("main.iet", "[exit]\n");
+    const fs::path programFile = program;
+    const std::string game = programFolder + "/mygame";
+    ASSERT_FALSE(writer.Write(game, CPackArchiveWriter::Format::Pf3, &programFile)) << writer.GetError();
+    EXPECT_EQ(ChooseGameFolder(std::nullopt, game, current), programFolder);
     // The requested folder wins, relative to the current folder.
     m_folder.WriteFile("bin/system.ini", "");
     EXPECT_EQ(ChooseGameFolder(std::string("games/one/"), program, current), current + "/games/one");
