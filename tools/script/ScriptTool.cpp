@@ -2,6 +2,7 @@
 // one entry of the table below, implemented in its own source file.
 #include "BlocksCommand.h"
 #include "EvalCommand.h"
+#include "LintCommand.h"
 
 #include <iostream>
 #include <ostream>
@@ -18,11 +19,13 @@ struct CCommand {
 constexpr CCommand Commands[] = {
     {"blocks", navarel::tools::RunBlocksCommand},
     {"eval", navarel::tools::RunEvalCommand},
+    {"lint", navarel::tools::RunLintCommand},
 };
 
 constexpr const char* Usage = "usage:\n"
                               "  navarel-script blocks [--game=DIR] [--charset=sjis|utf8] FILE\n"
-                              "  navarel-script eval [--charset=sjis|utf8] [NAME=VALUE ...] EXPRESSION\n";
+                              "  navarel-script eval [--charset=sjis|utf8] [NAME=VALUE ...] EXPRESSION\n"
+                              "  navarel-script lint [--game=DIR] [--charset=sjis|utf8] [FILE ...]\n";
 
 }  // namespace
 

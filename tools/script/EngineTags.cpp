@@ -1,0 +1,46 @@
+#include "EngineTags.h"
+
+#include "APPLICATION/CDynamicVariables.h"
+#include "APPLICATION/CGameWindow.h"
+#include "APPLICATION/CInput.h"
+#include "APPLICATION/SystemIni.h"
+#include "ENGINE/CNavarel.h"
+#include "PLATFORM/IInputDevice.h"
+#include "PLATFORM/IPlatform.h"
+#include "PLATFORM/Platform.h"
+
+#include <memory>
+
+namespace navarel::tools {
+
+namespace {
+
+// Input of a window that never opens.
+class CNoInputDevice : public platform::IInputDevice {
+public:
+    bool HasFocus() const override { return false; }
+    bool IsKeyDown(int) const override { return false; }
+    platform::CIntPoint GetClientCursor() const override { return {}; }
+    platform::CIntSize GetClientSize() const override { return {}; }
+    void WarpCursor(platform::CIntPoint) override { }
+};
+
+}  // namespace
+
+std::vector<std::string> ListEngineTags()
+{
+    std::string error;
+    const std::unique_ptr<platform::IPlatform> platform =
+        platform::CreatePlatform({.m_kind = platform::PlatformKind::Headless}, error);
+    if (!platform)
+        return {};
+    // The window is never created, so the engine makes no graphics context;
+    // every topic still registers its tags.
+    CGameWindow window(*platform);
+    CNoInputDevice device;
+    CInput input(device);
+    const CNavarel engine(window, input, ReadSystemSettings(CDynamicVariables::GetInstance()));
+    return engine.GetTagTable().GetNames();
+}
+
+}  // namespace navarel::tools
