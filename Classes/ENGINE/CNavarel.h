@@ -34,6 +34,8 @@ class CInputPointer;
 class CLayerTags;
 class CNavarelKeyConfig;
 class CNavarelVariables;
+class CSoundOutput;
+class CSoundTags;
 class CVarTags;
 class CWindowTags;
 
@@ -113,8 +115,10 @@ public:
 
     // The window and the input outlive the engine. The graphics context is
     // made for the window's client area when the window is open; see
-    // GetGraphics.
-    CNavarel(CGameWindow& window, CInput& input, const CSystemSettings& settings);
+    // GetGraphics. The sound plays on the process's audio output, which
+    // outlives the engine; without one it plays silently in step with the
+    // frames.
+    CNavarel(CGameWindow& window, CInput& input, const CSystemSettings& settings, CSoundOutput* soundOutput = nullptr);
     CNavarel(const CNavarel&) = delete;
     CNavarel& operator=(const CNavarel&) = delete;
     ~CNavarel();
@@ -141,6 +145,9 @@ public:
     // Null when no drawing back end could be set up for the window (or the
     // window was not open when the engine was made).
     CGraphicContext* GetGraphics() { return m_graphics.get(); }
+    // Music, effects and voices.
+    CSoundTags& GetSound() { return *m_soundTags; }
+    const CSoundTags& GetSound() const { return *m_soundTags; }
 
     // Starts (or restarts) the game: configuration, persistent records,
     // then the boot script. True when the boot script cannot be loaded.
@@ -335,6 +342,7 @@ private:
     std::unique_ptr<CFileTags> m_fileTags;
     std::unique_ptr<CDebugTags> m_debugTags;
     std::unique_ptr<CVarTags> m_varTags;
+    std::unique_ptr<CSoundTags> m_soundTags;
     std::vector<std::string> m_macroFiles;
     CCaret m_caret;
     std::deque<CCaret> m_callStack;
