@@ -190,6 +190,10 @@ public:
     // tag named by its handler parameter queued before the next block. True
     // on failure (no name, or the jump or call failed).
     bool RunEventAction(CScriptBlock action);
+    // An event that happened (a sound ended): its action runs at once while
+    // the script runs or waits for a click, a stop or a time, else when the
+    // wait in progress ends.
+    void RunOrDeferEventAction(CScriptBlock action);
     // Switch a skip mode; switching on without force needs skipping to be
     // allowed. The result is the event action's (true: none ran).
     bool SetCommandSkip(bool on, ModeSwitch how);

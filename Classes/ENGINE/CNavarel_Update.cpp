@@ -281,6 +281,24 @@ bool CNavarel::RunEventAction(CScriptBlock action)
     return false;
 }
 
+void CNavarel::RunOrDeferEventAction(CScriptBlock action)
+{
+    switch (m_caret.m_state) {
+    case WaitState::Running:
+    case WaitState::ClickWait:
+    case WaitState::Stopped:
+    case WaitState::TimedWait: RunEventAction(std::move(action)); return;
+    case WaitState::Transition:
+    case WaitState::Hidden:
+    case WaitState::Backlog:
+    case WaitState::Video:
+    case WaitState::Http:
+    case WaitState::Dialog:
+    case WaitState::Frozen:
+    case WaitState::Ended: m_deferredEventActions.push_back(std::move(action)); return;
+    }
+}
+
 bool CNavarel::RunEventBlock(EventBlock which)
 {
     return RunEventAction(m_eventBlocks[static_cast<std::size_t>(which)]);

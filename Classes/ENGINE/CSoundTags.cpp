@@ -73,6 +73,8 @@ void CSoundTags::RegisterTags(CTagTable& table)
     table.Register("sestop", *this, &CSoundTags::TagStopEffect);
     table.Register("sefadeout", *this, &CSoundTags::TagStopEffect);
     table.Register("/voice", *this, &CSoundTags::TagEndVoice);
+    table.Register("setonsoundfinish", *this, &CSoundTags::TagSetOnFinish);
+    table.Register("delonsoundfinish", *this, &CSoundTags::TagDeleteOnFinish);
 }
 
 bool CSoundTags::IsMusicPlaying() const
@@ -388,6 +390,35 @@ bool CSoundTags::TagEndVoice(const CScriptBlock& block, Restoring restoring)
 {
     if (restoring == Restoring::No && m_pageRecorder)
         m_pageRecorder(block);
+    return false;
+}
+
+std::int32_t CSoundTags::FindEventSound(const CScriptBlock& block, Channel& channel) const
+{
+    const std::string* id = block.FindParam("id");
+    channel = id ? Channel::Effects : Channel::Music;
+    return id ? GetEffectKey(*id) : m_musicKey;
+}
+
+bool CSoundTags::TagSetOnFinish(const CScriptBlock& block, Restoring)
+{
+    Channel channel = Channel::Music;
+    const std::int32_t key = FindEventSound(block, channel);
+    if (channel == Channel::Effects && !m_effects->IsPlaying(key))
+        return false;
+    CScriptBlock action = block;
+    // A label without a file is one of the file that registered the action.
+    if (action.FindParam("label") && !action.FindParam("file"))
+        action.SetParam("file", m_engine.GetCaret().m_file);
+    ManagerOf(channel).SetOnFinish(key, [this, action] { m_engine.RunOrDeferEventAction(action); });
+    return false;
+}
+
+bool CSoundTags::TagDeleteOnFinish(const CScriptBlock& block, Restoring)
+{
+    Channel channel = Channel::Music;
+    const std::int32_t key = FindEventSound(block, channel);
+    ManagerOf(channel).ClearOnFinish(key);
     return false;
 }
 

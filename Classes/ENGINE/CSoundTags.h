@@ -23,7 +23,8 @@ class CTagTable;
 // The sound of the engine: one music track at a time with fades and
 // crossfades ("splay", "sfadein", "sstop", "sfadeout", "sfade", "sxfade"),
 // effects and voices in named channels ("seplay", "sefadein", "voice",
-// "sestop", "sefadeout", "/voice"), the per-frame master and channel volumes
+// "sestop", "sefadeout", "/voice"), event actions for the end of a sound
+// ("setonsoundfinish", "delonsoundfinish"), the per-frame master and channel volumes
 // from the variables "s.bgmvol", "s.sevol" and "s.segain.<channel>", and the
 // save data's records of looping music and effects. Fades are tweens of the
 // process's tween registry, which the frame loop advances before the engine.
@@ -88,8 +89,13 @@ private:
     bool TagPlayEffect(const CScriptBlock& block, Restoring restoring);
     bool TagStopEffect(const CScriptBlock& block, Restoring restoring);
     bool TagEndVoice(const CScriptBlock& block, Restoring restoring);
+    bool TagSetOnFinish(const CScriptBlock& block, Restoring restoring);
+    bool TagDeleteOnFinish(const CScriptBlock& block, Restoring restoring);
 
     CSoundManager& ManagerOf(Channel channel) const;
+    // The sound a finish event tag names: the current track without id, else
+    // the effect of the channel id (0 when there is none).
+    std::int32_t FindEventSound(const CScriptBlock& block, Channel& channel) const;
     // Registers a tween of the sound's volume from one value to another
     // over time milliseconds; answers its id.
     int StartFade(Channel channel, std::int32_t key, std::int32_t from, std::int32_t to, std::int32_t time, int ease,

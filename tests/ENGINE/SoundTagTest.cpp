@@ -181,6 +181,36 @@ TEST_F(SoundTags, WaitForAnEffectEndsWhenItHasPlayedOut)
     EXPECT_EQ(Listen(1), "main.iet(5): debugprint no such channel\n");
 }
 
+TEST_F(SoundTags, TheEndOfASoundRunsItsFinishActionOnceAndNeverForALoop)
+{
+    WriteTone("chime", 1000, 200);
+    const struct {
+        const char* play;
+        const char* event;
+        const char* log;
+    } cases[] = {
+        {"[seplay id=c file=chime]", "[setonsoundfinish id=c label=done]", "main.iet(6): debugprint finished\n"},
+        {"[splay file=chime loop=0]", "[setonsoundfinish label=done]", "main.iet(6): debugprint finished\n"},
+        {"[seplay id=c file=chime]", "[setonsoundfinish id=c label=done][delonsoundfinish id=c]", ""},
+        {"[seplay id=c file=chime loop=1]", "[setonsoundfinish id=c label=done]", ""},
+        {"[splay file=chime]", "[setonsoundfinish label=done]", ""},
+        {"[seplay id=c file=chime]", "[setonsoundfinish id=other label=done]", ""},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(std::string(test.play) + test.event);
+        Write("main.iet",
+            std::string(test.play) + "\n" + test.event + "\n[stop]\n\n*done\n[debugprint data=finished]\n[stop]\n");
+        StartListening();
+        std::string log;
+        for (int frame = 0; frame < 30; ++frame) {
+            log += Listen(1);
+            if (frame == 11)
+                EXPECT_EQ(log, "") << "nothing before the chime ends";
+        }
+        EXPECT_EQ(log, test.log);
+    }
+}
+
 TEST_F(SoundTags, VoiceBlocksGoToThePageRecordUnlessReplayed)
 {
     WriteTone("line", 1000, 200);
