@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -99,6 +101,40 @@ TEST_F(AudioOut, AnIntroPartContinuesIntoItsLoopPartWhichRepeatsWithoutAGap)
             expected = static_cast<std::int16_t>(((frame - start - 1000) % 700 + 1) * -10);
         ASSERT_EQ(samples[static_cast<std::size_t>(frame) * 2], expected) << "frame " << frame;
     }
+}
+
+TEST_F(AudioOut, AFadeInFollowsTheSineEaseInDecibelSteps)
+{
+    m_game.WriteFile("tone.wav", test::Wave16(test::Step(0, Rate, 16384), Rate, 1));
+    m_game.WriteFile("main.iet", "[sfadein file=tone time=500]\n[stop]\n");
+    std::vector<std::int16_t> samples;
+    const CommandResult run = Record(40, "", samples);
+    ASSERT_EQ(run.status, 0) << run.errors;
+
+    // The track starts at volume 1 at the time of frame 1; its fade is first
+    // advanced by frame 2 and reaches 1000 half a second later. The time
+    // from each frame to the next sounds at the volume of that frame, whose
+    // attenuation is whole hundredths of a decibel.
+    const auto volumeOfFrame = [](int frame) {
+        if (frame < 2)
+            return 1;
+        const double u = std::min((FrameMilliseconds(frame) - FrameMilliseconds(2)) / 500.0, 1.0);
+        return static_cast<int>(1 + 999 - 999 * std::cos(u * std::numbers::pi / 2));
+    };
+    const auto levelOf = [](int volume) {
+        const double attenuation = std::trunc(2000 * std::log10(volume / 1000.0));
+        return 16384 * std::pow(10.0, attenuation / 2000);
+    };
+    for (int frame = 1; frame < 40; ++frame) {
+        const double level = levelOf(volumeOfFrame(frame));
+        SCOPED_TRACE(testing::Message() << "frame " << frame << " volume " << volumeOfFrame(frame));
+        for (int at = FrameMilliseconds(frame) * Rate / 1000;
+             at < FrameMilliseconds(frame + 1) * Rate / 1000 && at < static_cast<int>(samples.size() / 2); ++at) {
+            ASSERT_NEAR(samples[static_cast<std::size_t>(at) * 2], level, 1.0) << "sample " << at;
+        }
+    }
+    EXPECT_EQ(samples[static_cast<std::size_t>(FrameMilliseconds(1) * Rate / 1000 - 1) * 2], 0);
+    EXPECT_EQ(samples.back(), 16384) << "the fade has ended at full level";
 }
 
 TEST_F(AudioOut, AFileThatCannotBeWrittenStopsTheRunBeforeItStarts)
