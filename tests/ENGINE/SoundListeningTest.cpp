@@ -36,6 +36,46 @@ TEST_F(SoundListening, AFadeInRisesAlongTheSineEaseFromVolumeOneToItsGain)
     EXPECT_FLOAT_EQ(Heard(SampleAt(FrameTime(22))), Level(0.5f, 800));
 }
 
+TEST_F(SoundListening, ACrossfadeEasesOutTheOldTrackAndInTheNewOneAndAnotherRemovesTheLeavingTrack)
+{
+    WriteTone("old", 8192, 2000);
+    WriteTone("new", 16384, 2000);
+    WriteTone("third", 4096, 2000);
+    Write("main.iet", "[splay file=old]\n[sxfade file=new time=340]\n[stop]\n");
+    StartListening();
+    EXPECT_EQ(Listen(30), "");
+
+    // Both fades ease out along a sine from the frame after the tag (1034)
+    // for 340 ms: the old track from 1000 to 1, the new one from 1 to 1000.
+    const auto eased = [](int frame, double from, double to) {
+        const double u = std::min((FrameTime(frame) - FrameTime(2)) / 340.0, 1.0);
+        return static_cast<std::int32_t>(from + (to - from) * std::sin(u * std::numbers::pi / 2));
+    };
+    ExpectLevel(SampleAt(FrameTime(1)), SampleAt(FrameTime(2)), Level(0.25f, 1000) + Level(0.5f, 1), "start");
+    for (int frame = 2; frame < 30; ++frame) {
+        // The old track is removed when its fade completes.
+        const float old = frame < 22 ? Level(0.25f, eased(frame, 1000, 1)) : 0.0f;
+        SCOPED_TRACE(testing::Message() << "frame " << frame);
+        ExpectLevel(SampleAt(FrameTime(frame)), SampleAt(FrameTime(frame + 1)),
+            old + Level(0.5f, eased(frame, 1, 1000)), "crossfade");
+    }
+
+    Write("again.iet",
+        "[splay file=old]\n[sxfade file=new time=1000]\n[wait time=100]\n"
+        "[sxfade file=third time=1000]\n[stop]\n");
+    ASSERT_FALSE(Engine().Jump("again.iet", ""));
+    Listen(1);
+    CSoundTags& sound = Engine().GetSound();
+    const std::int32_t arriving = sound.GetMusicKey();
+    // The "splay" and the "sxfade" took consecutive keys.
+    const std::int32_t leaving = arriving - 1;
+    ASSERT_TRUE(sound.GetMusicManager().IsPlaying(leaving));
+    Listen(7);
+    EXPECT_EQ(sound.GetMusicManager().GetVolume(leaving), -1) << "the second crossfade removed the leaving track";
+    EXPECT_TRUE(sound.GetMusicManager().IsPlaying(arriving)) << "and fades out the one that was arriving";
+    EXPECT_NE(sound.GetMusicKey(), arriving);
+}
+
 TEST_F(SoundListening, AnEffectReplacedInItsChannelStopsAtTheFrameOfTheNewOne)
 {
     WriteTone("low", 8192, 2000);
