@@ -132,17 +132,18 @@ void CSoundTags::ApplyVolumes()
     // A running fade owns its channel's volume; the channel's gain variable
     // takes over once the fade has ended.
     const CTweenRegistry& tweens = CTweenRegistry::GetInstance();
-    std::string gainName(ChannelGainPrefix);
     std::erase_if(m_effectChannels, [&](const auto& channel) {
         const auto& [id, key] = channel;
         const auto fade = m_effectFades.find(id);
         if (fade != m_effectFades.end() && tweens.IsTweenRunning(fade->second))
             return false;
-        if (!m_effects->IsPlaying(key))
+        if (!m_effects->IsPlaying(key)) {
+            if (fade != m_effectFades.end())
+                m_effectFades.erase(fade);
             return true;
-        gainName.resize(ChannelGainPrefix.size());
-        gainName += id;
-        if (const CVariant* gain = m_variables.Find(gainName)) {
+        }
+        m_gainName.assign(ChannelGainPrefix).append(id);
+        if (const CVariant* gain = m_variables.Find(m_gainName)) {
             if (gain->GetInt() != m_effects->GetVolume(key))
                 m_effects->SetVolume(key, gain->GetInt());
         }

@@ -126,6 +126,8 @@ private:
     std::map<std::string, std::int32_t, std::less<>> m_effectChannels;
     std::map<std::string, int, std::less<>> m_effectFades;
     std::int32_t m_awaitedEffect = 0;
+    // The name of a channel's gain variable, kept to reuse its storage.
+    std::string m_gainName;
     PageRecorder m_pageRecorder;
 };
 
