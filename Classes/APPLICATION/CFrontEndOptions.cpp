@@ -107,6 +107,16 @@ std::span<const CFrontEndOptions::COption> CFrontEndOptions::GetOptionTable()
                     CScreenshotRequest {*frame, std::filesystem::absolute(value.substr(colon + 1)).string()});
                 return false;
             }},
+        COption {"audio-out", OptionValue::Required,
+            "--audio-out=FILE.wav  write what a headless run plays, 16-bit stereo at 48000 Hz, in step with its frames",
+            [](CFrontEndOptions& target, const std::string& value, std::string& error) {
+                if (value.empty()) {
+                    error = "--audio-out needs a file: --audio-out=FILE.wav";
+                    return true;
+                }
+                target.m_audioOut = std::filesystem::absolute(value).string();
+                return false;
+            }},
     };
     return options;
 }
@@ -149,6 +159,10 @@ bool CFrontEndOptions::Read(const std::vector<std::string>& arguments, std::stri
     }
     if (m_desktop && !m_headless) {
         error = "--desktop sets the desktop of a headless run; add --headless";
+        return true;
+    }
+    if (m_audioOut && !m_headless) {
+        error = "--audio-out records a headless run; add --headless";
         return true;
     }
     m_commandLine = JoinCommandLine(handedOn);

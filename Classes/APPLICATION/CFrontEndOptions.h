@@ -41,6 +41,8 @@ public:
     const std::optional<std::string>& GetInputFile() const { return m_inputFile; }
     // "--screenshot=FRAME:FILE.png", in the order given.
     const std::vector<CScreenshotRequest>& GetScreenshots() const { return m_screenshots; }
+    // "--audio-out=FILE.wav": where a headless run writes what it plays.
+    const std::optional<std::string>& GetAudioOut() const { return m_audioOut; }
     // The arguments that are not the front end's, as one command-line text.
     const std::string& GetCommandLine() const { return m_commandLine; }
     // One line per option, for the usage text.
@@ -65,6 +67,7 @@ private:
     std::optional<std::uint32_t> m_frameLimit;
     std::optional<std::string> m_inputFile;
     std::vector<CScreenshotRequest> m_screenshots;
+    std::optional<std::string> m_audioOut;
     std::string m_commandLine;
 };
 

@@ -5,6 +5,7 @@
 #include "ENGINE/CDebugTags.h"
 #include "ENGINE/CFileTags.h"
 #include "ENGINE/CLayerTags.h"
+#include "ENGINE/CSoundTags.h"
 #include "ENGINE/CVarTags.h"
 #include "ENGINE/CWindowTags.h"
 #include "FILE/CPackFile.h"
@@ -49,7 +50,7 @@ CGraphicContext::CSettings MakeGraphicSettings(const CSystemSettings& settings)
 
 }  // namespace
 
-CNavarel::CNavarel(CGameWindow& window, CInput& input, const CSystemSettings& settings)
+CNavarel::CNavarel(CGameWindow& window, CInput& input, const CSystemSettings& settings, CSoundOutput* soundOutput)
     : m_window(window), m_input(input), m_settings(settings), m_pointer(std::make_unique<CInputPointer>(input)),
       m_keyConfig(std::make_unique<CNavarelKeyConfig>(input)), m_variables(std::make_unique<CNavarelVariables>()),
       m_saveData(std::make_unique<CSaveData>(settings.saveFolder, m_readMarks, *m_variables))
@@ -64,6 +65,7 @@ CNavarel::CNavarel(CGameWindow& window, CInput& input, const CSystemSettings& se
     m_fileTags = std::make_unique<CFileTags>(*this);
     m_debugTags = std::make_unique<CDebugTags>(*this);
     m_varTags = std::make_unique<CVarTags>(*this, *m_variables, window, m_graphics.get(), settings.saveFolder);
+    m_soundTags = std::make_unique<CSoundTags>(*this, *m_variables, *m_saveData, soundOutput);
     RegisterTags();
 }
 
@@ -103,6 +105,7 @@ void CNavarel::RegisterTags()
     m_fileTags->RegisterTags(m_tagTable);
     m_debugTags->RegisterTags(m_tagTable);
     m_varTags->RegisterTags(m_tagTable);
+    m_soundTags->RegisterTags(m_tagTable);
 }
 
 bool CNavarel::Boot()
@@ -129,6 +132,7 @@ bool CNavarel::Boot()
     m_debugLevel = m_settings.debugLevel;
 
     m_eventBlocks.fill(CScriptBlock());
+    m_soundTags->Reset();
 
     for (const char* name : {"s.bgmvol", "s.sevol", "s.voicevol", "s.automodewait"})
         m_variables->SetInt(name, 1000);

@@ -34,6 +34,8 @@ class CInputPointer;
 class CLayerTags;
 class CNavarelKeyConfig;
 class CNavarelVariables;
+class CSoundOutput;
+class CSoundTags;
 class CVarTags;
 class CWindowTags;
 
@@ -113,8 +115,10 @@ public:
 
     // The window and the input outlive the engine. The graphics context is
     // made for the window's client area when the window is open; see
-    // GetGraphics.
-    CNavarel(CGameWindow& window, CInput& input, const CSystemSettings& settings);
+    // GetGraphics. The sound plays on the process's audio output, which
+    // outlives the engine; without one it plays silently in step with the
+    // frames.
+    CNavarel(CGameWindow& window, CInput& input, const CSystemSettings& settings, CSoundOutput* soundOutput = nullptr);
     CNavarel(const CNavarel&) = delete;
     CNavarel& operator=(const CNavarel&) = delete;
     ~CNavarel();
@@ -143,6 +147,9 @@ public:
     CGraphicContext* GetGraphics() { return m_graphics.get(); }
     // The tags the interpreter and its topics registered.
     const CTagTable& GetTagTable() const { return m_tagTable; }
+    // Music, effects and voices.
+    CSoundTags& GetSound() { return *m_soundTags; }
+    const CSoundTags& GetSound() const { return *m_soundTags; }
 
     // Starts (or restarts) the game: configuration, persistent records,
     // then the boot script. True when the boot script cannot be loaded.
@@ -185,6 +192,10 @@ public:
     // tag named by its handler parameter queued before the next block. True
     // on failure (no name, or the jump or call failed).
     bool RunEventAction(CScriptBlock action);
+    // An event that happened (a sound ended): its action runs at once while
+    // the script runs or waits for a click, a stop or a time, else when the
+    // wait in progress ends.
+    void RunOrDeferEventAction(CScriptBlock action);
     // Switch a skip mode; switching on without force needs skipping to be
     // allowed. The result is the event action's (true: none ran).
     bool SetCommandSkip(bool on, ModeSwitch how);
@@ -337,6 +348,7 @@ private:
     std::unique_ptr<CFileTags> m_fileTags;
     std::unique_ptr<CDebugTags> m_debugTags;
     std::unique_ptr<CVarTags> m_varTags;
+    std::unique_ptr<CSoundTags> m_soundTags;
     std::vector<std::string> m_macroFiles;
     CCaret m_caret;
     std::deque<CCaret> m_callStack;

@@ -1,5 +1,6 @@
 #include "ENGINE/CNavarel.h"
 
+#include "ENGINE/CSoundTags.h"
 #include "ENGINE/Parameters.h"
 #include "SAVE/CSaveData.h"
 #include "VARIABLE/CNavarelVariables.h"
@@ -155,10 +156,9 @@ bool CNavarel::TagWait(const CScriptBlock& block, Restoring)
     if (input == 2 && IsSkipping())
         return false;
 
-    if (block.FindParam("se")) {
-        // The awaited sound effect is remembered here once sound exists;
-        // until then no sound is ever playing and the wait ends at once.
+    if (const std::string* effect = block.FindParam("se")) {
         m_caret.m_waitSound = true;
+        m_soundTags->AwaitEffect(*effect);
     } else {
         switch (GetIntParam(block, "scenario", 0)) {
         case 0: {

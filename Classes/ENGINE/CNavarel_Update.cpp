@@ -2,6 +2,7 @@
 
 #include "APPLICATION/CInput.h"
 #include "APPLICATION/CNavarelKeyConfig.h"
+#include "ENGINE/CSoundTags.h"
 #include "GRAPHICS/CGraphicContext.h"
 #include "PLATFORM/VirtualKeys.h"
 #include "VARIABLE/CNavarelVariables.h"
@@ -36,6 +37,7 @@ bool CNavarel::Update(std::uint32_t now)
     // stepping loop.
     if (m_graphics)
         m_graphics->Update();
+    m_soundTags->Update(now);
 
     if (HandleModeKeys())
         return true;
@@ -157,10 +159,10 @@ CNavarel::WaitCheck CNavarel::CheckWait()
         return WaitCheck::Resume;
     }
 
-    // Only the first condition that is set counts. Until message layers and
-    // sound exist, the text and the other display animations count as
-    // finished and no sound is playing, so each of them is met.
-    if (m_caret.m_waitText || m_caret.m_waitDisplay || m_caret.m_waitSound) {
+    // Only the first condition that is set counts. Until message layers
+    // exist, the text and the other display animations count as finished.
+    if (m_caret.m_waitText || m_caret.m_waitDisplay ||
+        (m_caret.m_waitSound && !m_soundTags->IsAwaitedEffectPlaying())) {
         Resume();
         return WaitCheck::Resume;
     }
@@ -277,6 +279,24 @@ bool CNavarel::RunEventAction(CScriptBlock action)
         m_caret.m_pendingBlocks.push_back(std::move(action));
     }
     return false;
+}
+
+void CNavarel::RunOrDeferEventAction(CScriptBlock action)
+{
+    switch (m_caret.m_state) {
+    case WaitState::Running:
+    case WaitState::ClickWait:
+    case WaitState::Stopped:
+    case WaitState::TimedWait: RunEventAction(std::move(action)); return;
+    case WaitState::Transition:
+    case WaitState::Hidden:
+    case WaitState::Backlog:
+    case WaitState::Video:
+    case WaitState::Http:
+    case WaitState::Dialog:
+    case WaitState::Frozen:
+    case WaitState::Ended: m_deferredEventActions.push_back(std::move(action)); return;
+    }
 }
 
 bool CNavarel::RunEventBlock(EventBlock which)

@@ -3,6 +3,7 @@
 #include "APPLICATION/CGameWindow.h"
 #include "DISPLAY/CNavarelLayer.h"
 #include "ENGINE/CNavarel.h"
+#include "ENGINE/CSoundTags.h"
 #include "ENGINE/CTagTable.h"
 #include "FILE/CharsetText.h"
 #include "GRAPHICS/CGraphicContext.h"
@@ -122,17 +123,23 @@ std::vector<IVarTagQueries::CLayerInfo> CVarTags::GetLayers() const
 
 bool CVarTags::IsMusicPlaying() const
 {
-    return false;
+    return m_engine.GetSound().IsMusicPlaying();
 }
 
-std::optional<IVarTagQueries::CSoundEffectInfo> CVarTags::FindSoundEffect(std::string_view) const
+std::optional<IVarTagQueries::CSoundEffectInfo> CVarTags::FindSoundEffect(std::string_view id) const
 {
-    return std::nullopt;
+    CSoundTags::CEffectState effect;
+    if (!m_engine.GetSound().FindEffect(id, effect))
+        return std::nullopt;
+    return CSoundEffectInfo {std::move(effect.m_id), effect.m_playing, effect.m_volume};
 }
 
 std::vector<IVarTagQueries::CSoundEffectInfo> CVarTags::GetSoundEffects() const
 {
-    return {};
+    std::vector<CSoundEffectInfo> effects;
+    for (CSoundTags::CEffectState& effect : m_engine.GetSound().GetEffects())
+        effects.push_back({std::move(effect.m_id), effect.m_playing, effect.m_volume});
+    return effects;
 }
 
 std::vector<std::string> CVarTags::EnumerateFonts(bool monospaceOnly) const

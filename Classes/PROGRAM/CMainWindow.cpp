@@ -13,6 +13,7 @@
 #include "PLATFORM/IPlatformWindow.h"
 #include "PLATFORM/VirtualKeys.h"
 #include "PLATFORM/WindowStyle.h"
+#include "SOUND/CSoundOutput.h"
 #include "TEXT/CRegistryTextTweenStarter.h"
 
 #include <cstdio>
@@ -26,9 +27,11 @@ constexpr int WheelNotch = 120;
 
 }  // namespace
 
-CMainWindow::CMainWindow(platform::IPlatform& platform, CTimer& timer, CSystemSettings settings)
+CMainWindow::CMainWindow(
+    platform::IPlatform& platform, CTimer& timer, CSystemSettings settings, std::unique_ptr<CSoundOutput> sound)
     : CGameApplication(platform, timer, FramesPerSecond), CGameWindow(platform), m_settings(std::move(settings)),
-      m_textTweens(std::make_unique<CRegistryTextTweenStarter>(CTweenRegistry::GetInstance()))
+      m_textTweens(std::make_unique<CRegistryTextTweenStarter>(CTweenRegistry::GetInstance())),
+      m_sound(std::move(sound))
 {
     SetTextTweenStarter(m_textTweens.get());
 }
@@ -55,7 +58,7 @@ bool CMainWindow::CreateFitting(int x, int y, int width, int height, int icon, s
     SetFixedAspect(m_settings.fixedAspectRatio);
     m_input = &CInput::CreateInstance(*GetHandle());
 
-    m_engine = std::make_unique<CNavarel>(*this, *m_input, m_settings);
+    m_engine = std::make_unique<CNavarel>(*this, *m_input, m_settings, m_sound.get());
     CGraphicContext* graphics = m_engine->GetGraphics();
     if (!graphics) {
         m_startUpFailure = "no drawing back end could be set up for the window of " + gameSize;
@@ -87,6 +90,9 @@ bool CMainWindow::CreateFitting(int x, int y, int width, int height, int icon, s
 void CMainWindow::Update()
 {
     const std::uint32_t now = GetFps().GetLastMilliseconds();
+    // The output first plays out the time up to this frame as the last
+    // frame left the sounds; then the fades and the engine move them on.
+    m_sound->Update();
     CTweenRegistry::GetInstance().UpdateTweens(now);
     m_input->Poll(now);
     m_engine->Update(now);

@@ -13,6 +13,7 @@ namespace navarel {
 class CInput;
 class CNavarel;
 class CRegistryTextTweenStarter;
+class CSoundOutput;
 class CTimer;
 
 // The game's main window and the application: creates the input state and
@@ -23,7 +24,9 @@ class CMainWindow : public CGameApplication, public CGameWindow {
 public:
     static constexpr std::uint32_t FramesPerSecond = 60;
 
-    CMainWindow(platform::IPlatform& platform, CTimer& timer, CSystemSettings settings);
+    // sound: the process's audio output, which the frame keeps supplied.
+    CMainWindow(
+        platform::IPlatform& platform, CTimer& timer, CSystemSettings settings, std::unique_ptr<CSoundOutput> sound);
     // Deletes the engine first, then closes the window.
     ~CMainWindow() override;
 
@@ -62,6 +65,8 @@ private:
     // Starts the tweens of text in the process's tween registry, which the
     // frame advances before the input and the engine.
     std::unique_ptr<CRegistryTextTweenStarter> m_textTweens;
+    // Outlives the engine, whose players play on it.
+    std::unique_ptr<CSoundOutput> m_sound;
     std::unique_ptr<CNavarel> m_engine;
     std::optional<platform::CIntPoint> m_firstMousePosition;
     std::string m_startUpFailure;

@@ -10,10 +10,13 @@
 #include "APPLICATION/StartUp.h"
 #include "APPLICATION/SystemIni.h"
 #include "DISPLAY/CTweenRegistry.h"
+#include "PLATFORM/AudioOutput.h"
 #include "PLATFORM/IPlatform.h"
 #include "PLATFORM/Platform.h"
 #include "PLATFORM/WindowStyle.h"
 #include "PROGRAM/CMainWindow.h"
+#include "SOUND/CAudioRecorder.h"
+#include "SOUND/CSoundOutput.h"
 
 #include <cstdio>
 #include <memory>
@@ -30,6 +33,8 @@ constexpr const char* StartUpFailedCaption = "起動エラー";
 constexpr const char* WindowClassName = "Navarel";
 constexpr int ProgramIcon = 1;
 constexpr int ShowNormal = 1;
+// The output rate of headless runs, and of the files they record.
+constexpr int HeadlessSampleRate = 48000;
 
 std::uint32_t WindowStyleFor(WindowFrame frame)
 {
@@ -41,11 +46,33 @@ std::uint32_t WindowStyleFor(WindowFrame frame)
     return platform::style::FixedFrame;
 }
 
+// The process's audio output. A headless run plays on the virtual clock,
+// frame by frame, into the recorder when there is one; otherwise the
+// system's output plays, or a silent one when there is none, which is said
+// once on standard error.
+std::unique_ptr<CSoundOutput> OpenSoundOutput(const CFrontEndOptions& options, CAudioRecorder* recorder)
+{
+    if (!options.IsHeadless()) {
+        std::string message;
+        std::unique_ptr<CSoundOutput> output = CSoundOutput::OpenSystem(message);
+        if (!message.empty())
+            std::fprintf(stderr, "navarel: %s\n", message.c_str());
+        return output;
+    }
+    auto clock = [] { return CTimer::GetInstance().GetMilliseconds(); };
+    if (!recorder)
+        return std::make_unique<CSoundOutput>(platform::CreateSilentAudioDevice(HeadlessSampleRate, clock));
+    // A write that fails is remembered by the recorder and reported at the
+    // end of the run.
+    return std::make_unique<CSoundOutput>(platform::CreateClockedAudioDevice(HeadlessSampleRate, clock,
+        [recorder](const float* frames, int count) { (void)recorder->Write(frames, count); }));
+}
+
 // The run itself: the main window until it closes. Returns the exit status.
 int RunMainWindow(platform::IPlatform& platform, const CFrontEndOptions& options, const CSystemSettings& settings,
-    CInputScript input, CVirtualTimeSource* virtualClock)
+    CInputScript input, CVirtualTimeSource* virtualClock, CAudioRecorder* recorder)
 {
-    CMainWindow application(platform, CTimer::GetInstance(), settings);
+    CMainWindow application(platform, CTimer::GetInstance(), settings, OpenSoundOutput(options, recorder));
     const std::uint32_t style = WindowStyleFor(ChooseWindowFrame(settings.frameless, settings.resizable));
     if (application.CreateFitting(CWindow::Centred, CWindow::Centred, settings.width, settings.height, ProgramIcon,
             WindowClassName, "", style, ShowNormal, nullptr)) {
@@ -123,7 +150,21 @@ int Run(const std::vector<std::string>& arguments)
     }
     // A save folder that cannot be made shows when saving; start-up goes on.
     (void)PrepareSaveFolder(variables);
-    return RunMainWindow(*platform, options, ReadSystemSettings(variables), std::move(input), virtualClock);
+    std::unique_ptr<CAudioRecorder> recorder;
+    if (options.GetAudioOut()) {
+        recorder = std::make_unique<CAudioRecorder>(HeadlessSampleRate);
+        if (recorder->Open(*options.GetAudioOut(), error)) {
+            std::fprintf(stderr, "navarel: %s\n", error.c_str());
+            return 1;
+        }
+    }
+    const int exitValue = RunMainWindow(
+        *platform, options, ReadSystemSettings(variables), std::move(input), virtualClock, recorder.get());
+    if (recorder && recorder->Close()) {
+        std::fprintf(stderr, "navarel: the audio file %s could not be written\n", options.GetAudioOut()->c_str());
+        return 1;
+    }
+    return exitValue;
 }
 
 // Process-wide objects go in this order, after the main window.

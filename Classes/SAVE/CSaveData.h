@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SAVE/CSoundRecords.h"
 #include "SCRIPT/CScriptBlock.h"
 
 #include <cstdint>
@@ -44,6 +45,9 @@ public:
     // The version of the last file read; 0 before any.
     std::uint32_t GetLoadedVersion() const { return m_loadedVersion; }
     const CLayerRecipes& GetLayerRecipes() const { return m_layerRecipes; }
+    // The music and looping effects a loaded game starts again.
+    const CSoundRecords& GetSoundRecords() const { return m_soundRecords; }
+    CSoundRecords& GetSoundRecords() { return m_soundRecords; }
 
     // Writes "saveg.dat" when asked to always or when a "g." variable changed
     // since the last write, then "system.dat" when an "s." variable changed.
@@ -80,6 +84,7 @@ private:
     CNavarelVariables& m_variables;
     std::uint32_t m_loadedVersion = 0;
     CLayerRecipes m_layerRecipes;
+    CSoundRecords m_soundRecords;
 };
 
 }  // namespace navarel

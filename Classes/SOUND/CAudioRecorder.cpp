@@ -1,7 +1,7 @@
 #include "SOUND/CAudioRecorder.h"
 
 #include "FILE/CFile.h"
-#include "PLATFORM/Headless/CVirtualAudioDevice.h"
+#include "NavarelAssert.h"
 
 #include <algorithm>
 #include <array>
@@ -40,8 +40,9 @@ std::int16_t ToSample(float value)
 
 }  // namespace
 
-CAudioRecorder::CAudioRecorder(platform::CVirtualAudioDevice& device) : m_device(device)
+CAudioRecorder::CAudioRecorder(int sampleRate) : m_sampleRate(sampleRate)
 {
+    NAVAREL_ASSERT(sampleRate > 0);
 }
 
 CAudioRecorder::~CAudioRecorder()
@@ -53,6 +54,7 @@ bool CAudioRecorder::Open(const std::string& path, std::string& error)
 {
     static_cast<void>(Close());
     m_frames = 0;
+    m_failed = false;
     if (CreateFileWithDirectories(path, &m_file)) {
         error = "cannot create the audio file " + path;
         return true;
@@ -69,7 +71,7 @@ bool CAudioRecorder::Open(const std::string& path, std::string& error)
 bool CAudioRecorder::WriteHeader()
 {
     const std::uint64_t dataBytes = std::min(m_frames * kBytesPerFrame, kMaxDataBytes);
-    const auto rate = static_cast<std::uint32_t>(m_device.GetSampleRate());
+    const auto rate = static_cast<std::uint32_t>(m_sampleRate);
     std::array<std::uint8_t, kHeaderBytes> header {};
     std::copy_n("RIFF", 4, header.begin());
     PutLe32(header.data() + 4, static_cast<std::uint32_t>(dataBytes + kHeaderBytes - 8));
@@ -87,20 +89,21 @@ bool CAudioRecorder::WriteHeader()
         std::fwrite(header.data(), 1, header.size(), m_file) != header.size();
 }
 
-bool CAudioRecorder::Advance(int count)
+bool CAudioRecorder::Write(const float* frames, int count)
 {
     if (m_file == nullptr || count < 0) {
+        m_failed = true;
         return true;
     }
-    m_rendered.resize(static_cast<std::size_t>(count) * kChannels);
-    m_encoded.resize(static_cast<std::size_t>(count) * kBytesPerFrame);
-    m_device.Render(m_rendered.data(), count);
-    for (std::size_t i = 0; i < m_rendered.size(); ++i) {
-        PutLe16(m_encoded.data() + i * 2, static_cast<std::uint16_t>(ToSample(m_rendered[i])));
+    const std::size_t samples = static_cast<std::size_t>(count) * kChannels;
+    m_encoded.resize(samples * 2);
+    for (std::size_t i = 0; i < samples; ++i) {
+        PutLe16(m_encoded.data() + i * 2, static_cast<std::uint16_t>(ToSample(frames[i])));
     }
     if (std::fwrite(m_encoded.data(), 1, m_encoded.size(), m_file) != m_encoded.size()) {
         std::fclose(m_file);
         m_file = nullptr;
+        m_failed = true;
         return true;
     }
     m_frames += static_cast<std::uint64_t>(count);
@@ -110,12 +113,13 @@ bool CAudioRecorder::Advance(int count)
 bool CAudioRecorder::Close()
 {
     if (m_file == nullptr) {
-        return false;
+        return m_failed;
     }
-    const bool failed = WriteHeader();
+    const bool headerFailed = WriteHeader();
     const bool closeFailed = std::fclose(m_file) != 0;
     m_file = nullptr;
-    return failed || closeFailed;
+    m_failed = m_failed || headerFailed || closeFailed;
+    return m_failed;
 }
 
 }  // namespace navarel

@@ -7,16 +7,12 @@
 
 namespace navarel {
 
-namespace platform {
-class CVirtualAudioDevice;
-}
-
-// Writes what a virtual audio device renders into a 16-bit stereo WAVE file
-// at the device's rate. The caller advances the time; the same calls give
-// the same file every time.
+// Writes rendered output (interleaved stereo float frames) into a 16-bit
+// stereo WAVE file at the output's rate; the same frames give the same file
+// every time.
 class CAudioRecorder {
 public:
-    explicit CAudioRecorder(platform::CVirtualAudioDevice& device);
+    explicit CAudioRecorder(int sampleRate);
     CAudioRecorder(const CAudioRecorder&) = delete;
     CAudioRecorder& operator=(const CAudioRecorder&) = delete;
     ~CAudioRecorder();
@@ -26,20 +22,20 @@ public:
     [[nodiscard]] bool Open(const std::string& path, std::string& error);
     std::uint64_t GetFramesWritten() const { return m_frames; }
 
-    // Renders count frames and appends them; true when writing failed, and
-    // then the file is closed.
-    [[nodiscard]] bool Advance(int count);
+    // Appends count frames; true when writing failed (now or before), and
+    // then the file is closed and later frames are dropped.
+    [[nodiscard]] bool Write(const float* frames, int count);
     // Writes the final sizes into the header and closes the file; true when
-    // writing failed.
+    // any writing failed.
     [[nodiscard]] bool Close();
 
 private:
     [[nodiscard]] bool WriteHeader();
 
-    platform::CVirtualAudioDevice& m_device;
+    int m_sampleRate = 0;
     std::FILE* m_file = nullptr;
+    bool m_failed = false;
     std::uint64_t m_frames = 0;
-    std::vector<float> m_rendered;
     std::vector<std::uint8_t> m_encoded;
 };
 

@@ -11,9 +11,10 @@ TEST(RunOptions, HeadlessRunWithFramesInputAndScreenshots)
 {
     CFrontEndOptions options;
     std::string error;
-    ASSERT_FALSE(options.Read({"--headless", "--desktop=1280x720", "--frames=300", "--input=clicks.txt",
-                                  "--screenshot=60:a.png", "/s", "--screenshot=1:dir/b c.png"},
-        error))
+    ASSERT_FALSE(
+        options.Read({"--headless", "--desktop=1280x720", "--frames=300", "--input=clicks.txt", "--screenshot=60:a.png",
+                         "/s", "--screenshot=1:dir/b c.png", "--audio-out=out/mix.wav"},
+            error))
         << error;
     EXPECT_TRUE(options.IsHeadless());
     const platform::CPlatformSettings settings = options.GetPlatformSettings();
@@ -24,6 +25,7 @@ TEST(RunOptions, HeadlessRunWithFramesInputAndScreenshots)
     EXPECT_EQ(options.GetScreenshots(),
         (std::vector<CScreenshotRequest> {{60, (std::filesystem::current_path() / "a.png").string()},
             {1, (std::filesystem::current_path() / "dir/b c.png").string()}}));
+    EXPECT_EQ(options.GetAudioOut(), (std::filesystem::current_path() / "out/mix.wav").string());
     EXPECT_EQ(options.GetCommandLine(), "/s");
 }
 
@@ -36,6 +38,7 @@ TEST(RunOptions, DefaultsAreAWindowOnTheDisplayWithoutLimits)
     EXPECT_FALSE(options.GetFrameLimit());
     EXPECT_FALSE(options.GetInputFile());
     EXPECT_TRUE(options.GetScreenshots().empty());
+    EXPECT_FALSE(options.GetAudioOut());
 
     ASSERT_FALSE(options.Read({"--headless"}, error));
     EXPECT_EQ(options.GetPlatformSettings().m_desktop, (platform::CIntSize {1920, 1080}));
@@ -60,6 +63,8 @@ TEST(RunOptions, MalformedValuesAreRefused)
         {{"--screenshot=0:a.png"}, "--screenshot needs a frame and a file"},
         {{"--screenshot=5:"}, "--screenshot needs a frame and a file"},
         {{"--screenshot"}, "option --screenshot needs a value"},
+        {{"--headless", "--audio-out="}, "--audio-out needs a file"},
+        {{"--audio-out=mix.wav"}, "--audio-out records a headless run; add --headless"},
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.m_arguments.back());

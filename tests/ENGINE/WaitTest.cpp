@@ -60,8 +60,8 @@ TEST_F(Waits, WaitWithInput2WaitsWhenNotSkipping)
 
 TEST_F(Waits, ConditionalWaitsEndAtTheNextFrameWhileNothingIsDisplayed)
 {
-    // Without message layers and sound, the text, the display animations
-    // and the awaited sound are all finished already.
+    // Without message layers the text and the display animations are
+    // finished already, and no effect plays in the awaited channel.
     for (const char* wait : {"[wait scenario=1]", "[wait scenario=2]", "[wait se=voice]"}) {
         SCOPED_TRACE(wait);
         Write("main.iet", std::string(wait) + "\n[debugprint data=next]\n[exit]\n");

@@ -91,5 +91,25 @@ TEST(AudioDevice, TheSilentDeviceRendersTheTimeItsClockSaysHasPassed)
     EXPECT_EQ(source.m_frames, 480 + 48240);
 }
 
+TEST(AudioDevice, TheClockedDeviceHandsEveryRenderedFrameToItsSinkInOrder)
+{
+    std::uint32_t now = 100;
+    std::vector<float> received;
+    std::unique_ptr<IAudioDevice> device = CreateClockedAudioDevice(
+        48000, [&now] { return now; },
+        [&received](const float* frames, int count) { received.insert(received.end(), frames, frames + count * 2); });
+    CCountingSource source;
+    device->Start(source);
+    for (const std::uint32_t step : {17u, 16u, 1000u}) {
+        now += step;
+        device->Poll();
+    }
+    ASSERT_EQ(received.size(), std::size_t {1033 * 48 * 2});
+    for (std::size_t frame = 0; frame < received.size() / 2; ++frame) {
+        ASSERT_EQ(received[frame * 2], static_cast<float>(frame)) << "frame " << frame;
+        ASSERT_EQ(received[frame * 2 + 1], -static_cast<float>(frame)) << "frame " << frame;
+    }
+}
+
 }  // namespace
 }  // namespace navarel::platform

@@ -8,11 +8,20 @@
 namespace navarel::test {
 namespace {
 
+// Renders count frames of the rig's output into the recorder; true when
+// writing failed.
+bool Advance(CSoundRig& rig, CAudioRecorder& recorder, int count)
+{
+    std::vector<float> frames(static_cast<std::size_t>(count) * 2);
+    rig.m_device->Render(frames.data(), count);
+    return recorder.Write(frames.data(), count);
+}
+
 // Plays a tone and a resampled real file through a recorder; answers the
 // recorded file's bytes.
 std::string Record(CSoundRig& rig, const std::string& path)
 {
-    CAudioRecorder recorder(*rig.m_device);
+    CAudioRecorder recorder(rig.m_device->GetSampleRate());
     std::string error;
     EXPECT_FALSE(recorder.Open(path, error)) << error;
     EXPECT_NE(rig.m_effects->Play("tone", true, false, 1000), 0);
@@ -21,7 +30,7 @@ std::string Record(CSoundRig& rig, const std::string& path)
         rig.m_output->Update();
         rig.m_music->Update();
         rig.m_effects->Update();
-        EXPECT_FALSE(recorder.Advance(800));
+        EXPECT_FALSE(Advance(rig, recorder, 800));
     }
     EXPECT_EQ(recorder.GetFramesWritten(), 24000u);
     EXPECT_FALSE(recorder.Close());
@@ -54,11 +63,11 @@ TEST(AudioRecorder, ASixteenBitSampleComesBackUnchanged)
     CSoundRig rig;
     rig.m_folder.WriteFile("tone.wav", Wave16(Step(10, 100, -12345), 48000, 1));
     const std::string path = (rig.m_folder.GetPath() / "tone-out.wav").string();
-    CAudioRecorder recorder(*rig.m_device);
+    CAudioRecorder recorder(rig.m_device->GetSampleRate());
     std::string error;
     ASSERT_FALSE(recorder.Open(path, error));
     ASSERT_NE(rig.m_effects->Play("tone", true, false, 1000), 0);
-    ASSERT_FALSE(recorder.Advance(200));
+    ASSERT_FALSE(Advance(rig, recorder, 200));
     ASSERT_FALSE(recorder.Close());
     const std::string bytes = TemporaryGameFolder::ReadFile(path);
     const auto sampleAt = [&bytes](int frame, int channel) {
@@ -76,11 +85,12 @@ TEST(AudioRecorder, AFileThatCannotBeCreatedIsReported)
 {
     CSoundRig rig;
     rig.m_folder.WriteFile("blocker", "a file, not a folder");
-    CAudioRecorder recorder(*rig.m_device);
+    CAudioRecorder recorder(rig.m_device->GetSampleRate());
     std::string error;
     EXPECT_TRUE(recorder.Open((rig.m_folder.GetPath() / "blocker/out.wav").string(), error));
     EXPECT_NE(error.find("blocker"), std::string::npos);
-    EXPECT_TRUE(recorder.Advance(10));
+    EXPECT_TRUE(Advance(rig, recorder, 10));
+    EXPECT_TRUE(recorder.Close()) << "the failed write is reported again at the end";
 }
 
 }  // namespace

@@ -41,11 +41,12 @@ void CVirtualAudioDevice::Skip(int count)
 
 namespace {
 
-// Keeps the sources' time running without a sound card.
+// Keeps the sources' time running without a sound card, and hands what it
+// renders to the sink when there is one.
 class CSilentAudioDevice : public IAudioDevice {
 public:
-    CSilentAudioDevice(int sampleRate, std::function<std::uint32_t()> clock)
-        : m_device(sampleRate), m_clock(clock ? std::move(clock) : GetMonotonicMilliseconds)
+    CSilentAudioDevice(int sampleRate, std::function<std::uint32_t()> clock, AudioFrameSink sink)
+        : m_device(sampleRate), m_clock(clock ? std::move(clock) : GetMonotonicMilliseconds), m_sink(std::move(sink))
     {
     }
 
@@ -67,15 +68,24 @@ public:
         m_last = now;
         const std::uint64_t due = m_elapsed * static_cast<std::uint64_t>(GetSampleRate()) / 1000;
         while (m_rendered < due) {
-            const auto piece = static_cast<int>(std::min<std::uint64_t>(due - m_rendered, 1 << 20));
-            m_device.Skip(piece);
+            const auto piece =
+                static_cast<int>(std::min<std::uint64_t>(due - m_rendered, static_cast<std::uint64_t>(kPieceFrames)));
+            m_scratch.resize(static_cast<std::size_t>(kPieceFrames) * 2);
+            m_device.Render(m_scratch.data(), piece);
+            if (m_sink) {
+                m_sink(m_scratch.data(), piece);
+            }
             m_rendered += static_cast<std::uint64_t>(piece);
         }
     }
 
 private:
+    static constexpr int kPieceFrames = 1 << 14;
+
     CVirtualAudioDevice m_device;
     std::function<std::uint32_t()> m_clock;
+    AudioFrameSink m_sink;
+    std::vector<float> m_scratch;
     std::uint32_t m_last = 0;
     // Milliseconds since Start, and the frames rendered in them.
     std::uint64_t m_elapsed = 0;
@@ -86,7 +96,13 @@ private:
 
 std::unique_ptr<IAudioDevice> CreateSilentAudioDevice(int sampleRate, std::function<std::uint32_t()> clock)
 {
-    return std::make_unique<CSilentAudioDevice>(sampleRate, std::move(clock));
+    return std::make_unique<CSilentAudioDevice>(sampleRate, std::move(clock), nullptr);
+}
+
+std::unique_ptr<IAudioDevice> CreateClockedAudioDevice(
+    int sampleRate, std::function<std::uint32_t()> clock, AudioFrameSink sink)
+{
+    return std::make_unique<CSilentAudioDevice>(sampleRate, std::move(clock), std::move(sink));
 }
 
 }  // namespace navarel::platform
