@@ -2,9 +2,11 @@
 
 #include "APPLICATION/CGameWindow.h"
 #include "APPLICATION/CNavarelKeyConfig.h"
+#include "DISPLAY/CTweenRegistry.h"
 #include "ENGINE/CDebugTags.h"
 #include "ENGINE/CFileTags.h"
 #include "ENGINE/CLayerTags.h"
+#include "ENGINE/CTweenTags.h"
 #include "ENGINE/CVarTags.h"
 #include "ENGINE/CWindowTags.h"
 #include "FILE/CPackFile.h"
@@ -70,6 +72,7 @@ CNavarel::CNavarel(CGameWindow& window, CInput& input, const CSystemSettings& se
     m_fileTags = std::make_unique<CFileTags>(*this);
     m_debugTags = std::make_unique<CDebugTags>(*this);
     m_varTags = std::make_unique<CVarTags>(*this, *m_variables, window, m_graphics.get(), settings.saveFolder);
+    m_tweenTags = std::make_unique<CTweenTags>(*this, m_graphics.get(), *m_saveData, CTweenRegistry::GetInstance());
     RegisterTags();
 }
 
@@ -109,6 +112,7 @@ void CNavarel::RegisterTags()
     m_fileTags->RegisterTags(m_tagTable);
     m_debugTags->RegisterTags(m_tagTable);
     m_varTags->RegisterTags(m_tagTable);
+    m_tweenTags->RegisterTags(m_tagTable);
 }
 
 bool CNavarel::Boot()

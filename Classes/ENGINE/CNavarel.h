@@ -34,6 +34,7 @@ class CInputPointer;
 class CLayerTags;
 class CNavarelKeyConfig;
 class CNavarelVariables;
+class CTweenTags;
 class CVarTags;
 class CWindowTags;
 
@@ -141,6 +142,8 @@ public:
     // Null when no drawing back end could be set up for the window (or the
     // window was not open when the engine was made).
     CGraphicContext* GetGraphics() { return m_graphics.get(); }
+    // The tween tags' state: the text tween definitions message layers play.
+    CTweenTags& GetTweenTags() { return *m_tweenTags; }
 
     // Starts (or restarts) the game: configuration, persistent records,
     // then the boot script. True when the boot script cannot be loaded.
@@ -335,6 +338,7 @@ private:
     std::unique_ptr<CFileTags> m_fileTags;
     std::unique_ptr<CDebugTags> m_debugTags;
     std::unique_ptr<CVarTags> m_varTags;
+    std::unique_ptr<CTweenTags> m_tweenTags;
     std::vector<std::string> m_macroFiles;
     CCaret m_caret;
     std::deque<CCaret> m_callStack;
