@@ -6,6 +6,7 @@
 #include "ENGINE/CDebugTags.h"
 #include "ENGINE/CFileTags.h"
 #include "ENGINE/CLayerTags.h"
+#include "ENGINE/CTransitionTags.h"
 #include "ENGINE/CTweenTags.h"
 #include "ENGINE/CVarTags.h"
 #include "ENGINE/CWindowTags.h"
@@ -73,6 +74,8 @@ CNavarel::CNavarel(CGameWindow& window, CInput& input, const CSystemSettings& se
     m_debugTags = std::make_unique<CDebugTags>(*this);
     m_varTags = std::make_unique<CVarTags>(*this, *m_variables, window, m_graphics.get(), settings.saveFolder);
     m_tweenTags = std::make_unique<CTweenTags>(*this, m_graphics.get(), *m_saveData, CTweenRegistry::GetInstance());
+    m_transitionTags =
+        std::make_unique<CTransitionTags>(*this, m_graphics.get(), *m_saveData, CTweenRegistry::GetInstance());
     RegisterTags();
 }
 
@@ -113,6 +116,7 @@ void CNavarel::RegisterTags()
     m_debugTags->RegisterTags(m_tagTable);
     m_varTags->RegisterTags(m_tagTable);
     m_tweenTags->RegisterTags(m_tagTable);
+    m_transitionTags->RegisterTags(m_tagTable);
 }
 
 bool CNavarel::Boot()

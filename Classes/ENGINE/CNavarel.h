@@ -34,6 +34,7 @@ class CInputPointer;
 class CLayerTags;
 class CNavarelKeyConfig;
 class CNavarelVariables;
+class CTransitionTags;
 class CTweenTags;
 class CVarTags;
 class CWindowTags;
@@ -339,6 +340,7 @@ private:
     std::unique_ptr<CDebugTags> m_debugTags;
     std::unique_ptr<CVarTags> m_varTags;
     std::unique_ptr<CTweenTags> m_tweenTags;
+    std::unique_ptr<CTransitionTags> m_transitionTags;
     std::vector<std::string> m_macroFiles;
     CCaret m_caret;
     std::deque<CCaret> m_callStack;
