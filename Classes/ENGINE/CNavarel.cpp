@@ -2,7 +2,9 @@
 
 #include "APPLICATION/CGameWindow.h"
 #include "APPLICATION/CNavarelKeyConfig.h"
+#include "APPLICATION/CTimer.h"
 #include "DISPLAY/CTweenRegistry.h"
+#include "ENGINE/CAnimationTags.h"
 #include "ENGINE/CDebugTags.h"
 #include "ENGINE/CFileTags.h"
 #include "ENGINE/CLayerTags.h"
@@ -76,6 +78,7 @@ CNavarel::CNavarel(CGameWindow& window, CInput& input, const CSystemSettings& se
     m_tweenTags = std::make_unique<CTweenTags>(*this, m_graphics.get(), *m_saveData, CTweenRegistry::GetInstance());
     m_transitionTags =
         std::make_unique<CTransitionTags>(*this, m_graphics.get(), *m_saveData, CTweenRegistry::GetInstance());
+    m_animationTags = std::make_unique<CAnimationTags>(*this, m_graphics.get(), *m_saveData, CTimer::GetInstance());
     RegisterTags();
 }
 
@@ -117,6 +120,7 @@ void CNavarel::RegisterTags()
     m_varTags->RegisterTags(m_tagTable);
     m_tweenTags->RegisterTags(m_tagTable);
     m_transitionTags->RegisterTags(m_tagTable);
+    m_animationTags->RegisterTags(m_tagTable);
 }
 
 bool CNavarel::Boot()

@@ -25,6 +25,7 @@
 
 namespace navarel {
 
+class CAnimationTags;
 class CDebugTags;
 class CFileTags;
 class CGameWindow;
@@ -341,6 +342,7 @@ private:
     std::unique_ptr<CVarTags> m_varTags;
     std::unique_ptr<CTweenTags> m_tweenTags;
     std::unique_ptr<CTransitionTags> m_transitionTags;
+    std::unique_ptr<CAnimationTags> m_animationTags;
     std::vector<std::string> m_macroFiles;
     CCaret m_caret;
     std::deque<CCaret> m_callStack;

@@ -95,5 +95,23 @@ TEST_F(TransitionFrames, ColourRuleIsRefusedAndNothingChanges)
     ExpectGoldenFrame(Shot(32), "motion-old");
 }
 
+TEST_F(TransitionFrames, AnimationLoopsAtItsEndMarker)
+{
+    // Frames at 0, 100 and 200 ms and the loop marker at 300 ms: about 50 ms
+    // into each frame's time, then 50 ms into the second period.
+    EXPECT_EQ(Run("[lyc id=0 file=bg]\n"
+                  "[anime id=1 mode=init file=arrow left=20 top=20]\n"
+                  "[anime id=1 mode=add file=stripes time=100 left=60 top=40]\n"
+                  "[anime id=1 mode=add file=ring time=200 left=100 top=60]\n"
+                  "[anime id=1 mode=end time=300]\n"
+                  "[flip]\n[stop]\n",
+                  25, {4, 10, 16, 22}),
+        "");
+    ExpectGoldenFrame(Shot(4), "motion-anime-0");
+    ExpectGoldenFrame(Shot(10), "motion-anime-1");
+    ExpectGoldenFrame(Shot(16), "motion-anime-2");
+    ExpectGoldenFrame(Shot(22), "motion-anime-0");
+}
+
 }  // namespace
 }  // namespace navarel::test
