@@ -61,11 +61,13 @@ void BlendRuleTransition(
     if (width <= 0 || height <= 0 || rule.GetBytesPerPixel() != 1 || capture.GetBytesPerPixel() != 4 ||
         target.GetBytesPerPixel() != 4)
         return;
-    // The row of the capture with the rule's alphas goes through the kernel
-    // that draws a masked layer, so both ways of drawing give the same
-    // pixels.
+    // The reference path puts the row of the capture with the rule's alphas
+    // through the kernel that draws a masked layer, so this and the capture
+    // layer with its mask give the same pixels; the vector row gives them in
+    // one pass.
+    const RuleRow simdRow = GetKernelSet() == KernelSet::Simd ? GetSimdRuleRow() : nullptr;
     const BlendKernel kernel = FindBlendKernel(LAYER_MODE_NORMAL, ISurface::PIXEL_BITS_32, 255);
-    if (kernel == nullptr)
+    if (simdRow == nullptr && kernel == nullptr)
         return;
     row.resize(static_cast<std::size_t>(width) * 4);
     CBlendSpan span;
@@ -79,12 +81,18 @@ void BlendRuleTransition(
         std::uint8_t* destination = target.GetRow(y);
         if (alphas == nullptr || pixels == nullptr || destination == nullptr)
             continue;
+        if (simdRow != nullptr) {
+            simdRow(destination, pixels, alphas, width, table);
+            continue;
+        }
         std::uint8_t* out = row.data();
         for (int x = 0; x < width; ++x, out += 4, pixels += 4) {
-            out[0] = pixels[0];
-            out[1] = pixels[1];
-            out[2] = pixels[2];
-            out[3] = table[alphas[x]];
+            // Whole pixels at a time: colour of the capture, alpha of the
+            // rule (little-endian 0xAARRGGBB).
+            std::uint32_t pixel = 0;
+            std::memcpy(&pixel, pixels, 4);
+            pixel = (pixel & 0x00FFFFFFu) | (std::uint32_t {table[alphas[x]]} << 24);
+            std::memcpy(out, &pixel, 4);
         }
         span.destination = destination;
         kernel(span);

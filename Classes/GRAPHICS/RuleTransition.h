@@ -30,6 +30,14 @@ void ApplyRuleAlpha(const CRuleAlphaTable& table, ISurface& source, ISurface& ta
 void BlendRuleTransition(
     const CRuleAlphaTable& table, ISurface& rule, ISurface& capture, ISurface& target, std::vector<std::uint8_t>& row);
 
+// One row of BlendRuleTransition: destination and capture rows of 4-byte
+// pixels, the rule's row, the width in pixels. The vector row of this
+// machine, or null when it has none; BlendRuleTransition uses it while the
+// vector kernel set is selected (see SelectKernelSet).
+using RuleRow = void (*)(std::uint8_t* destination, const std::uint8_t* capture, const std::uint8_t* rule, int width,
+    const CRuleAlphaTable& table);
+RuleRow GetSimdRuleRow();
+
 // Fills the target with the picture repeated from the top-left corner: row y
 // of the target repeats row y mod the picture's height byte for byte across
 // the row. Both surfaces must be locked and have the same bytes per pixel.

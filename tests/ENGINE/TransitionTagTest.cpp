@@ -139,6 +139,32 @@ TEST_F(TransitionTags, HardWipeShowsThePixelsWhoseRuleValueTheProgressHasReached
     }
 }
 
+TEST_F(TransitionTags, ScaledScreensDrawTheRuleThroughTheCaptureLayersMask)
+{
+    // A window twice the game's size: the capture is drawn scaled, through
+    // its masked copy.
+    OpenWindow(2 * GameWidth, 2 * GameHeight);
+    Write("main.iet", std::string(Staged) + "[trans type=2 rule=rule_ramp time=100000 vague=0]\n[@]\n");
+    Start();
+    TweenFrame();
+    Graphics().SetTransitionProgress(127, 0);
+    const std::unique_ptr<ISurface> frame = RenderFrame();
+    const auto near = [&frame](int x, int y, std::uint32_t colour) {
+        const std::uint32_t pixel = frame->GetPixel(CPoint(x, y));
+        for (int shift = 0; shift < 24; shift += 8) {
+            const int difference =
+                static_cast<int>((pixel >> shift) & 255u) - static_cast<int>((colour >> shift) & 255u);
+            if (difference < -3 || difference > 3)
+                return false;
+        }
+        return true;
+    };
+    // Game pixel (10, 65) lies in a band of the scene, (150, 65) in a cell
+    // of the background.
+    EXPECT_TRUE(near(2 * 10 + 1, 2 * 65 + 1, 0xF0C828u)) << std::hex << frame->GetPixel(CPoint(21, 131));
+    EXPECT_TRUE(near(2 * 150 + 1, 2 * 65 + 1, 0x707A64u)) << std::hex << frame->GetPixel(CPoint(301, 131));
+}
+
 TEST_F(TransitionTags, ResetFadesTheOldScreenOutOverTheNewGame)
 {
     Write("main.iet", "[lyc id=0 file=bg]\n[flip]\n[lyc id=1 file=arrow]\n[@]\n[reset]\n");
