@@ -9,11 +9,20 @@
 // prepared copies are reused as in any frame without animation.
 // BM_DemoRenderPerFrame: the average Render of every frame of the whole demo,
 // animations included (the Updates between are not timed).
+// BM_RuleTransitionFrame and BM_CrossFadeFrame: the heaviest scene's Render
+// during a transition to the same scene, a rule transition with a soft edge
+// (rule: diagonal bands) and a cross-fade, each frame capturing the back
+// state again as while something in it still moves: the front state drawn,
+// the back state drawn into the capture surface, the rule alphas worked out
+// (rule only) and the capture drawn over the front. BM_RuleTransitionSteady
+// is the rule frame when nothing in the back state moves, as in most frames
+// of a transition: the capture of the frame before is drawn again.
 #include "APPLICATION/CDynamicVariables.h"
 #include "APPLICATION/CGameWindow.h"
 #include "APPLICATION/CInput.h"
 #include "ENGINE/CNavarel.h"
 #include "GRAPHICS/CGraphicContext.h"
+#include "GRAPHICS/CSurface.h"
 #include "PLATFORM/IInputDevice.h"
 #include "PLATFORM/IPlatform.h"
 #include "PLATFORM/Platform.h"
@@ -128,6 +137,67 @@ void BM_HeaviestSceneRender(benchmark::State& state)
         demo.Graphics().Render();
 }
 
+// The demo in its heaviest scene with a transition of the given kind
+// started; false when the demo did not start.
+bool StartTransition(CDemo& demo, CGraphicContext::TransitionState kind)
+{
+    if (!demo.IsReady())
+        return false;
+    while (demo.GetFrame() < HeaviestSceneFrame) {
+        demo.Step();
+        demo.Graphics().Render();
+    }
+    CSurface rule;
+    if (rule.Init(Width, Height, ISurface::PIXEL_BITS_8, 0))
+        return false;
+    for (int y = 0; y < Height; ++y) {
+        for (int x = 0; x < Width; ++x)
+            rule.GetRow(y)[x] = static_cast<std::uint8_t>((x + y) / 8);
+    }
+    if (demo.Graphics().SetRule(rule))
+        return false;
+    demo.Graphics().SetTransitionState(kind);
+    demo.Graphics().SetTransitionProgress(128, 32);
+    // A cross-fade at its middle; a rule transition draws its capture
+    // unfaded, as the trans tag starts it.
+    demo.Graphics().GetCaptureLayer()->SetAlpha(kind == CGraphicContext::TransitionState::Plain ? 128 : 255);
+    return true;
+}
+
+// Whether every frame captures the back state again.
+enum class Capture { EveryFrame, Once };
+
+void BM_TransitionFrame(
+    benchmark::State& state, CGraphicContext::TransitionState kind, Capture capture = Capture::EveryFrame)
+{
+    CDemo demo;
+    if (!StartTransition(demo, kind)) {
+        state.SkipWithError("the demo did not start");
+        return;
+    }
+    for (auto _ : state) {
+        // Asks for the capture of the back state again.
+        if (capture == Capture::EveryFrame)
+            demo.Graphics().SetTransitionState(kind);
+        demo.Graphics().Render();
+    }
+}
+
+void BM_RuleTransitionFrame(benchmark::State& state)
+{
+    BM_TransitionFrame(state, CGraphicContext::TransitionState::Rule);
+}
+
+void BM_RuleTransitionSteady(benchmark::State& state)
+{
+    BM_TransitionFrame(state, CGraphicContext::TransitionState::Rule, Capture::Once);
+}
+
+void BM_CrossFadeFrame(benchmark::State& state)
+{
+    BM_TransitionFrame(state, CGraphicContext::TransitionState::Plain);
+}
+
 void BM_DemoRenderPerFrame(benchmark::State& state)
 {
     auto demo = std::make_unique<CDemo>();
@@ -150,6 +220,9 @@ void BM_DemoRenderPerFrame(benchmark::State& state)
 }  // namespace
 
 BENCHMARK(BM_HeaviestSceneRender)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RuleTransitionFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RuleTransitionSteady)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CrossFadeFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DemoRenderPerFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(DemoFrames);
 
 BENCHMARK_MAIN();

@@ -66,6 +66,7 @@ void CLayerTags::RegisterTags(CTagTable& table)
     table.Register("lyc", *this, &CLayerTags::TagLayerCreate);
     table.Register("lyprop", *this, &CLayerTags::TagLayerProperty);
     table.Register("lydel", *this, &CLayerTags::TagLayerDelete);
+    table.Register("animedel", *this, &CLayerTags::TagLayerDelete);
     table.Register("lydrag", *this, &CLayerTags::TagLayerDrag);
     table.Register("lyedit", *this, &CLayerTags::TagLayerEdit);
     table.Register("flip", *this, &CLayerTags::TagFlip);

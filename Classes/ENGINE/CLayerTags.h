@@ -13,7 +13,8 @@ class CNavarelLayer;
 class CSaveData;
 class CTagTable;
 
-// The layer tags: "lyc", "lyprop", "lydel", "lydrag", "lyedit" and "flip".
+// The layer tags: "lyc", "lyprop", "lydel" (also "animedel"), "lydrag",
+// "lyedit" and "flip".
 // They build the layer tree of the graphics context and keep the save data's
 // layer recipes in step, so a loaded game can build the same layers again.
 class CLayerTags {

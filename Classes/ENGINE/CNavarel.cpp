@@ -2,10 +2,15 @@
 
 #include "APPLICATION/CGameWindow.h"
 #include "APPLICATION/CNavarelKeyConfig.h"
+#include "APPLICATION/CTimer.h"
+#include "DISPLAY/CTweenRegistry.h"
+#include "ENGINE/CAnimationTags.h"
 #include "ENGINE/CDebugTags.h"
 #include "ENGINE/CFileTags.h"
 #include "ENGINE/CLayerTags.h"
 #include "ENGINE/CSoundTags.h"
+#include "ENGINE/CTransitionTags.h"
+#include "ENGINE/CTweenTags.h"
 #include "ENGINE/CVarTags.h"
 #include "ENGINE/CWindowTags.h"
 #include "FILE/CPackFile.h"
@@ -66,6 +71,10 @@ CNavarel::CNavarel(CGameWindow& window, CInput& input, const CSystemSettings& se
     m_debugTags = std::make_unique<CDebugTags>(*this);
     m_varTags = std::make_unique<CVarTags>(*this, *m_variables, window, m_graphics.get(), settings.saveFolder);
     m_soundTags = std::make_unique<CSoundTags>(*this, *m_variables, *m_saveData, soundOutput);
+    m_tweenTags = std::make_unique<CTweenTags>(*this, m_graphics.get(), *m_saveData, CTweenRegistry::GetInstance());
+    m_transitionTags =
+        std::make_unique<CTransitionTags>(*this, m_graphics.get(), *m_saveData, CTweenRegistry::GetInstance());
+    m_animationTags = std::make_unique<CAnimationTags>(*this, m_graphics.get(), *m_saveData, CTimer::GetInstance());
     RegisterTags();
 }
 
@@ -106,6 +115,9 @@ void CNavarel::RegisterTags()
     m_debugTags->RegisterTags(m_tagTable);
     m_varTags->RegisterTags(m_tagTable);
     m_soundTags->RegisterTags(m_tagTable);
+    m_tweenTags->RegisterTags(m_tagTable);
+    m_transitionTags->RegisterTags(m_tagTable);
+    m_animationTags->RegisterTags(m_tagTable);
 }
 
 bool CNavarel::Boot()

@@ -25,6 +25,7 @@
 
 namespace navarel {
 
+class CAnimationTags;
 class CDebugTags;
 class CFileTags;
 class CGameWindow;
@@ -36,6 +37,8 @@ class CNavarelKeyConfig;
 class CNavarelVariables;
 class CSoundOutput;
 class CSoundTags;
+class CTransitionTags;
+class CTweenTags;
 class CVarTags;
 class CWindowTags;
 
@@ -150,6 +153,8 @@ public:
     // Music, effects and voices.
     CSoundTags& GetSound() { return *m_soundTags; }
     const CSoundTags& GetSound() const { return *m_soundTags; }
+    // The tween tags' state: the text tween definitions message layers play.
+    CTweenTags& GetTweenTags() { return *m_tweenTags; }
 
     // Starts (or restarts) the game: configuration, persistent records,
     // then the boot script. True when the boot script cannot be loaded.
@@ -349,6 +354,9 @@ private:
     std::unique_ptr<CDebugTags> m_debugTags;
     std::unique_ptr<CVarTags> m_varTags;
     std::unique_ptr<CSoundTags> m_soundTags;
+    std::unique_ptr<CTweenTags> m_tweenTags;
+    std::unique_ptr<CTransitionTags> m_transitionTags;
+    std::unique_ptr<CAnimationTags> m_animationTags;
     std::vector<std::string> m_macroFiles;
     CCaret m_caret;
     std::deque<CCaret> m_callStack;

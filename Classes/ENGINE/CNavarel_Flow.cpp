@@ -1,6 +1,7 @@
 #include "ENGINE/CNavarel.h"
 
 #include "ENGINE/CSoundTags.h"
+#include "ENGINE/CTransitionTags.h"
 #include "ENGINE/Parameters.h"
 #include "SAVE/CSaveData.h"
 #include "VARIABLE/CNavarelVariables.h"
@@ -343,8 +344,8 @@ bool CNavarel::TagReset(const CScriptBlock&, Restoring)
     // A boot script that cannot be read ends the scenario at the next step,
     // as it would have at start-up.
     (void)Boot();
-    // The fade from the previous screen, a transition in state 2, joins
-    // here once transitions exist; the boot script starts next frame.
+    // The boot script starts once the previous screen has faded out.
+    m_transitionTags->StartResetTransition();
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "APPLICATION/CInput.h"
 #include "APPLICATION/CNavarelKeyConfig.h"
 #include "ENGINE/CSoundTags.h"
+#include "ENGINE/CTransitionTags.h"
 #include "GRAPHICS/CGraphicContext.h"
 #include "PLATFORM/VirtualKeys.h"
 #include "VARIABLE/CNavarelVariables.h"
@@ -93,10 +94,17 @@ bool CNavarel::Step()
     case WaitState::ClickWait:
     case WaitState::Stopped:
     case WaitState::TimedWait: return CheckWait() == WaitCheck::EndFrame;
-    // Each of these waits is entered and ended by the subsystem that owns
-    // it (transitions, hide mode, backlog, video, HTTP, dialogs, the save
-    // loader); meanwhile the frame ends.
     case WaitState::Transition:
+        // A click or skipping ends the transition at once; its end ends the
+        // wait.
+        if (!m_keyConfig->IsPressed(AdvanceRole) && !IsSkipping())
+            return true;
+        m_transitionTags->FinishTransition();
+        m_variables->SetInt("s.clickskip", 1);
+        return false;
+    // Each of these waits is entered and ended by the subsystem that owns
+    // it (hide mode, backlog, video, HTTP, dialogs, the save loader);
+    // meanwhile the frame ends.
     case WaitState::Hidden:
     case WaitState::Backlog:
     case WaitState::Video:

@@ -10,9 +10,9 @@
 #include "GRAPHICS/CSurface.h"
 #include "GRAPHICS/CSurfaceFactory.h"
 #include "GRAPHICS/CSurfaceManager.h"
+#include "GRAPHICS/RuleTransition.h"
 
 #include <cmath>
-#include <cstring>
 
 namespace navarel {
 
@@ -132,24 +132,9 @@ void CGraphicContext::ResizeBars(int width, int height)
 
 void CGraphicContext::TileSidePicture()
 {
-    const int pictureHeight = m_sidePicture->GetHeight();
-    const int pictureBytes = m_sidePicture->GetWidth() * m_sidePicture->GetBytesPerPixel();
-    if (pictureHeight <= 0 || pictureBytes <= 0) {
-        return;
-    }
     m_sidePicture->Lock();
     m_barSurface->Lock();
-    const int rowBytes = m_barSurface->GetWidth() * m_barSurface->GetBytesPerPixel();
-    for (int y = 0; y < m_barSurface->GetHeight(); ++y) {
-        std::uint8_t* row = m_barSurface->GetRow(y);
-        const std::uint8_t* source = m_sidePicture->GetRow(y % pictureHeight);
-        if (row == nullptr || source == nullptr) {
-            continue;
-        }
-        for (int x = 0; x < rowBytes; x += pictureBytes) {
-            std::memcpy(row + x, source, static_cast<std::size_t>(std::min(pictureBytes, rowBytes - x)));
-        }
-    }
+    TileSurface(*m_sidePicture, *m_barSurface);
     m_barSurface->Unlock();
     m_sidePicture->Unlock();
 }
@@ -263,16 +248,18 @@ void CGraphicContext::Render()
     }
     m_root->Render(m_screenMatrix, OpaqueAlpha);
     if (m_transitionState != TransitionState::None) {
-        if (m_captureNeeded || m_root->IsBusy()) {
+        if (!m_captureHeld && (m_captureNeeded || m_root->IsBusy())) {
             m_captureNeeded = false;
-            m_captureSurface->Lock();
-            m_captureSurface->Fill(0xFF000000u);
-            m_captureSurface->Unlock();
-            m_renderer->SetRenderTarget(m_captureSurface.get());
-            m_root->RenderBack(m_identity, OpaqueAlpha);
-            m_renderer->SetRenderTarget(nullptr);
+            RenderIntoCapture([this] { m_root->RenderBack(m_identity, OpaqueAlpha); });
         }
-        m_captureLayer->Render(m_screenMatrix, OpaqueAlpha);
+        if (m_transitionState != TransitionState::Rule) {
+            m_captureLayer->Render(m_screenMatrix, OpaqueAlpha);
+        } else if (CanBlendRuleDirectly()) {
+            BlendRule();
+        } else {
+            ApplyRule();
+            m_captureLayer->Render(m_screenMatrix, OpaqueAlpha);
+        }
     }
     ForEachExtraObject([this](IDisplayObject& object) { object.Render(m_screenMatrix, OpaqueAlpha); });
     for (const auto& bar : m_sideBars) {
@@ -287,6 +274,89 @@ void CGraphicContext::SetTransitionState(TransitionState state)
     m_captureNeeded = true;
 }
 
+template <class Draw> void CGraphicContext::RenderIntoCapture(const Draw& draw)
+{
+    m_captureSurface->Lock();
+    m_captureSurface->Fill(0xFF000000u);
+    m_captureSurface->Unlock();
+    m_renderer->SetRenderTarget(m_captureSurface.get());
+    draw();
+    m_renderer->SetRenderTarget(nullptr);
+}
+
+bool CGraphicContext::CanBlendRuleDirectly() const
+{
+    const ISurface* target = m_renderer->GetRenderTarget();
+    return m_screenMatrix.IsEqual(m_identity) && m_captureLayer->GetAlpha() == 255 && m_captureLayer->GetVisible() &&
+        target != nullptr && target->GetWidth() >= m_gameWidth && target->GetHeight() >= m_gameHeight;
+}
+
+void CGraphicContext::BlendRule()
+{
+    ISurface& target = *m_renderer->GetRenderTarget();
+    const CRuleAlphaTable table = MakeRuleAlphaTable(m_transitionProgress, m_transitionVagueness);
+    m_ruleSource->Lock();
+    m_captureSurface->Lock();
+    target.Lock();
+    BlendRuleTransition(table, *m_ruleSource, *m_captureSurface, target, m_ruleRow);
+    target.Unlock();
+    m_captureSurface->Unlock();
+    m_ruleSource->Unlock();
+}
+
+void CGraphicContext::ApplyRule()
+{
+    if (m_ruleSurface == nullptr) {
+        return;
+    }
+    const CRuleAlphaTable table = MakeRuleAlphaTable(m_transitionProgress, m_transitionVagueness);
+    m_ruleSource->Lock();
+    m_ruleSurface->Lock();
+    ApplyRuleAlpha(table, *m_ruleSource, *m_ruleSurface);
+    m_ruleSurface->Unlock();
+    m_ruleSource->Unlock();
+    // Given again every frame: the layer rebuilds its masked copy only when
+    // it is told that its content changed.
+    m_captureLayer->SetMask(m_ruleSurface);
+}
+
+bool CGraphicContext::SetRule(ISurface& rule)
+{
+    if (m_ruleSurface == nullptr || rule.GetPixelBits() != ISurface::PIXEL_BITS_8) {
+        return true;
+    }
+    rule.Lock();
+    m_ruleSource->Lock();
+    TileSurface(rule, *m_ruleSource);
+    m_ruleSource->Unlock();
+    rule.Unlock();
+    return false;
+}
+
+void CGraphicContext::SetTransitionProgress(int progress, int vagueness)
+{
+    m_transitionProgress = progress;
+    m_transitionVagueness = vagueness;
+}
+
+void CGraphicContext::HoldCapturedScreen()
+{
+    RenderIntoCapture([this] { m_root->Render(m_identity, OpaqueAlpha); });
+    m_captureHeld = true;
+}
+
+void CGraphicContext::ClearLayers(std::vector<std::string>* names)
+{
+    std::vector<std::string> children;
+    for (const auto& [name, child] : m_root->GetBackChildren()) {
+        children.push_back(name);
+    }
+    for (const std::string& name : children) {
+        DeleteLayers(name, names);
+    }
+    m_root->Commit();
+}
+
 void CGraphicContext::EndTransition()
 {
     if (m_transitionState == TransitionState::Rule) {
@@ -294,6 +364,7 @@ void CGraphicContext::EndTransition()
     }
     m_transitionState = TransitionState::None;
     m_captureNeeded = true;
+    m_captureHeld = false;
     m_root->Commit();
 }
 

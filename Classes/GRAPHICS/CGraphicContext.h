@@ -104,6 +104,8 @@ public:
     // usable format) and its 8-bit working copy, both of the game size.
     ISurface* GetRuleSurface() const { return m_ruleSurface.get(); }
     ISurface* GetRuleSource() const { return m_ruleSource.get(); }
+    int GetTransitionProgress() const { return m_transitionProgress; }
+    int GetTransitionVagueness() const { return m_transitionVagueness; }
 
     // The update pass of a frame: the layer tree (unless a transition
     // runs), then the extra objects.
@@ -119,6 +121,20 @@ public:
     // Starts showing a transition; the back state is captured at the next
     // render.
     void SetTransitionState(TransitionState state);
+    // Makes the 8-bit rule image, tiled from the top-left corner, the rule
+    // of the next rule transition. True (and nothing changed) when the image
+    // is not 8-bit or the back end has no surface for rule alphas.
+    [[nodiscard]] bool SetRule(ISurface& rule);
+    // Where a rule transition is: rule values up to progress - vagueness show
+    // the new picture, values from progress + vagueness on the old one.
+    void SetTransitionProgress(int progress, int vagueness);
+    // Draws the front state into the capture surface now and keeps it there
+    // (the back state is not captured) until the transition ends: the
+    // transition then fades what was on the screen.
+    void HoldCapturedScreen();
+    // Removes every layer and commits at once; the full names of the
+    // removed layers are appended to names when given.
+    void ClearLayers(std::vector<std::string>* names);
     // Ends any transition and commits the whole layer tree.
     void EndTransition();
     // Removes the layer id and everything below it from the back state;
@@ -136,6 +152,18 @@ private:
     template <class Visit> void ForEachExtraObject(const Visit& visit) const;
     // Sizes the bar surface, clears it and gives it to both bars.
     void ResizeBars(int width, int height);
+    // Fills the capture surface with opaque black and runs draw with the
+    // capture as the render target.
+    template <class Draw> void RenderIntoCapture(const Draw& draw);
+    // Works out the rule alphas of the transition's progress and makes them
+    // the capture layer's mask.
+    void ApplyRule();
+    // Whether the capture shows unscaled and unfaded at the screen's
+    // origin, so that it can be drawn with the rule's alphas in one pass
+    // without the masked copy of the capture layer. Both give the same
+    // pixels.
+    bool CanBlendRuleDirectly() const;
+    void BlendRule();
     void TileSidePicture();
 
     CSettings m_settings;
@@ -154,7 +182,14 @@ private:
     std::shared_ptr<ISurface> m_ruleSurface;
     std::shared_ptr<ISurface> m_ruleSource;
     TransitionState m_transitionState = TransitionState::None;
+    int m_transitionProgress = 0;
+    int m_transitionVagueness = 0;
     bool m_captureNeeded = true;
+    // The capture shows the screen of before the transition, not the back
+    // state.
+    bool m_captureHeld = false;
+    // A row of the capture with its rule alphas, kept between frames.
+    std::vector<std::uint8_t> m_ruleRow;
     COverlayMap m_overlays;
     CInterfaceMap m_interfaceObjects;
     float m_scale = 1.0f;

@@ -124,7 +124,11 @@ TEST_F(Persistence, ResetWritesTheGlobalFileAndBootsAgain)
     EXPECT_EQ(Frame(), "main.iet(1): debugprint 1\n");
     EXPECT_EQ(ReadRecord(SavePath("saveg.dat")).m_variables, (CVariableMap {{"g.runs", "1"}}));
     Engine().GetVariables().SetInt("t.lost", 1);
-    EXPECT_EQ(Frame(), "main.iet(1): debugprint 1\n");
+    // The boot script starts again once the old screen has faded out, at
+    // once on a click.
+    EXPECT_EQ(Frame(), "");
+    EXPECT_EQ(Engine().GetState(), CNavarel::WaitState::Transition);
+    EXPECT_EQ(Frame({Enter}), "main.iet(1): debugprint 1\n");
     EXPECT_EQ(Engine().GetVariables().Find("t.lost"), nullptr);
 }
 
