@@ -5,6 +5,7 @@
 #include "ENGINE/CDebugTags.h"
 #include "ENGINE/CFileTags.h"
 #include "ENGINE/CLayerTags.h"
+#include "ENGINE/CTextTags.h"
 #include "ENGINE/CVarTags.h"
 #include "ENGINE/CWindowTags.h"
 #include "FILE/CPackFile.h"
@@ -70,6 +71,7 @@ CNavarel::CNavarel(CGameWindow& window, CInput& input, const CSystemSettings& se
     m_fileTags = std::make_unique<CFileTags>(*this);
     m_debugTags = std::make_unique<CDebugTags>(*this);
     m_varTags = std::make_unique<CVarTags>(*this, *m_variables, window, m_graphics.get(), settings.saveFolder);
+    m_textTags = std::make_unique<CTextTags>(*this, m_graphics.get());
     RegisterTags();
 }
 
@@ -109,14 +111,14 @@ void CNavarel::RegisterTags()
     m_fileTags->RegisterTags(m_tagTable);
     m_debugTags->RegisterTags(m_tagTable);
     m_varTags->RegisterTags(m_tagTable);
+    m_textTags->RegisterTags(m_tagTable);
 }
 
 bool CNavarel::Boot()
 {
     m_charset = ToCharset(m_settings.charset);
     m_variables->SetCharset(m_charset);
-    // The graphics context takes the charset here once it exists.
-
+    RemoveGlyph();
     m_skipAllowed = true;
     m_commandSkip = false;
     m_controlSkip = false;
@@ -135,6 +137,8 @@ bool CNavarel::Boot()
     m_debugLevel = m_settings.debugLevel;
 
     m_eventBlocks.fill(CScriptBlock());
+    // Message layers are made for the charset just read.
+    m_textTags->Reset();
 
     for (const char* name : {"s.bgmvol", "s.sevol", "s.voicevol", "s.automodewait"})
         m_variables->SetInt(name, 1000);

@@ -34,6 +34,7 @@ class CInputPointer;
 class CLayerTags;
 class CNavarelKeyConfig;
 class CNavarelVariables;
+class CTextTags;
 class CVarTags;
 class CWindowTags;
 
@@ -141,6 +142,11 @@ public:
     // Null when no drawing back end could be set up for the window (or the
     // window was not open when the engine was made).
     CGraphicContext* GetGraphics() { return m_graphics.get(); }
+    // The text topic: message layers, page records, glyph and backlog.
+    CTextTags& GetText() { return *m_textTags; }
+    // The block stepping runs next: the first pending block, else the block
+    // at the position; null past the file's end.
+    const CScriptBlock* PeekNextBlock();
 
     // Starts (or restarts) the game: configuration, persistent records,
     // then the boot script. True when the boot script cannot be loaded.
@@ -183,6 +189,9 @@ public:
     // tag named by its handler parameter queued before the next block. True
     // on failure (no name, or the jump or call failed).
     bool RunEventAction(CScriptBlock action);
+    // Appends a block to the pending blocks, run before the next block of
+    // the file.
+    void QueueBlock(CScriptBlock block) { m_caret.m_pendingBlocks.push_back(std::move(block)); }
     // Switch a skip mode; switching on without force needs skipping to be
     // allowed. The result is the event action's (true: none ran).
     bool SetCommandSkip(bool on, ModeSwitch how);
@@ -268,6 +277,7 @@ private:
     WaitCheck CheckPlayerInput();
     void Resume();
     void RemoveGlyph();
+    void ShowGlyph();
     bool RunEventBlock(EventBlock which);
     // Switches a skip mode, keeps its status variable in step and runs its
     // in or out event block. True when nothing switched or no block ran.
@@ -335,6 +345,7 @@ private:
     std::unique_ptr<CFileTags> m_fileTags;
     std::unique_ptr<CDebugTags> m_debugTags;
     std::unique_ptr<CVarTags> m_varTags;
+    std::unique_ptr<CTextTags> m_textTags;
     std::vector<std::string> m_macroFiles;
     CCaret m_caret;
     std::deque<CCaret> m_callStack;

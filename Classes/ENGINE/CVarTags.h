@@ -18,8 +18,7 @@ class CVarTag;
 // The "var" tag: assignments and the system functions. The topic answers
 // the functions' questions about the running engine from the objects it
 // borrows and lists the installed fonts; subsystems that are not part of the
-// engine yet (message layers, the backlog, sound) answer that there is
-// nothing.
+// engine yet (sound) answer that there is nothing.
 class CVarTags : public IVarTagQueries {
 public:
     // The graphics context is null when no drawing back end could be set up.
