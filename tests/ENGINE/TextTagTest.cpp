@@ -249,6 +249,27 @@ TEST_F(TextTags, ChgmsgStacksLayersAndMovesThemIntoTheTree)
     EXPECT_EQ(Text().GetRecords().pageFonts.at("a").back().size, 12);
 }
 
+TEST_F(TextTags, ChgmsgWithoutIdDrawsANumericId)
+{
+    StartWith("[chgmsg][@]");
+    Frame();
+    const std::string& id = Text().GetCurrentId();
+    ASSERT_FALSE(id.empty());
+    EXPECT_EQ(id.find_first_not_of("0123456789"), std::string::npos) << id;
+    EXPECT_LE(std::stoi(id), 65535);
+    EXPECT_NE(Text().FindLayer(id), nullptr);
+}
+
+TEST_F(TextTags, BacklogMessageLayerIsMadeWithoutChangingTheCurrentOne)
+{
+    StartWith("[chgmsg id=a][backlog messagelayer=log allow=0][@]");
+    Frame();
+    EXPECT_EQ(Text().GetBacklogLayerId(), "log");
+    EXPECT_NE(Text().FindLayer("log"), nullptr);
+    EXPECT_EQ(Text().GetCurrentLayer(), Text().FindLayer("a"));
+    EXPECT_FALSE(Text().IsBacklogAllowed());
+}
+
 TEST_F(TextTags, LayeredMessageLayerIsANodeOfTheTree)
 {
     StartWith("[chgmsg id=text.msg layered=1][@]");
@@ -303,6 +324,48 @@ TEST_F(TextTags, LinkJumpsWhenClicked)
     const_cast<CLinkableTextRenderer::CLinkableOneChar*>(c)->OnClick();
     Frame();
     EXPECT_EQ(Variable("f.chosen"), 1);
+}
+
+// The glyph settings and icon records are saved with their own keys: a
+// record written and read again is the same, and holds exactly those keys.
+TEST(TextRecords, GlyphAndIconInfoKeepTheirKeys)
+{
+    CGlyphInfo glyph;
+    glyph.homing = true;
+    glyph.hasLineGlyph = true;
+    glyph.lineGlyphId = "line";
+    glyph.pageGlyphId = "page";
+    glyph.linePosition = CPoint(3, -4);
+    glyph.pagePosition = CPoint(5, 6);
+    CSerializer writer;
+    glyph.Serialize(writer);
+    std::vector<std::uint8_t> bytes = writer.GetBytes();
+    CSerializer reader;
+    ASSERT_FALSE(reader.Attach(bytes.data(), static_cast<std::uint32_t>(bytes.size())));
+    for (std::uint32_t key = 1; key <= 9; ++key)
+        EXPECT_TRUE(reader.HasKey(key)) << key;
+    EXPECT_FALSE(reader.HasKey(10));
+    CGlyphInfo read;
+    read.Deserialize(reader);
+    EXPECT_TRUE(read.homing && read.hasLineGlyph && !read.hasPageGlyph);
+    EXPECT_EQ(read.lineGlyphId, "line");
+    EXPECT_EQ(read.pageGlyphId, "page");
+    EXPECT_EQ(read.linePosition, CPoint(3, -4));
+    EXPECT_EQ(read.pagePosition, CPoint(5, 6));
+
+    CIconInfo icon;
+    icon.show = true;
+    icon.layerId = "icon";
+    CSerializer iconWriter;
+    icon.Serialize(iconWriter);
+    bytes = iconWriter.GetBytes();
+    CSerializer iconReader;
+    ASSERT_FALSE(iconReader.Attach(bytes.data(), static_cast<std::uint32_t>(bytes.size())));
+    EXPECT_TRUE(iconReader.HasKey(1) && iconReader.HasKey(2) && !iconReader.HasKey(3));
+    CIconInfo readIcon;
+    readIcon.Deserialize(iconReader);
+    EXPECT_TRUE(readIcon.show);
+    EXPECT_EQ(readIcon.layerId, "icon");
 }
 
 }  // namespace
