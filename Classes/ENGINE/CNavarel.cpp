@@ -119,6 +119,7 @@ bool CNavarel::Boot()
     m_charset = ToCharset(m_settings.charset);
     m_variables->SetCharset(m_charset);
     RemoveGlyph();
+
     m_skipAllowed = true;
     m_commandSkip = false;
     m_controlSkip = false;

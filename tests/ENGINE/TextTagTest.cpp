@@ -298,6 +298,31 @@ TEST_F(TextTags, RubyMessages)
     EXPECT_EQ(RecordNames(""), std::vector<std::string>({"ruby", "ruby", "X", "/ruby"}));
 }
 
+TEST_F(TextTags, RubyThatOverflowsIsPlacedAgainOnTheNextPage)
+{
+    const std::string log = StartWith(std::string(SmallArea) + "AB CD EF GH [ruby text=xy]IJ[/ruby][@]") + Frame();
+    EXPECT_NE(log.find("main.iet(1): メッセージレイヤーがあふれました。(IJ)"), std::string::npos) << log;
+    EXPECT_EQ(Variable("s.overflowed"), 1);
+    // Capture stays on until the queued "/ruby" places the ruby on the new
+    // page, which records it.
+    EXPECT_TRUE(Text().IsCapturing());
+    EXPECT_EQ(RecordNames("").back(), "IJ");
+    Frame({LeftButton});
+    EXPECT_FALSE(Text().IsCapturing());
+    EXPECT_EQ(RecordNames(""), std::vector<std::string>({"/ruby"}));
+    EXPECT_EQ(Text().GetCurrentLayer()->GetCharCount(), 4);
+}
+
+TEST_F(TextTags, RubyWiderThanALineIsDropped)
+{
+    const std::string log = StartWith(std::string(SmallArea) + "[ruby text=x]ABCDEFGHIJKLM[/ruby][@]") + Frame();
+    EXPECT_NE(log.find("main.iet(1): このシナリオブロックは単体で一行に収まらないため無視されます。(ABCDEFGHIJKLM)"),
+        std::string::npos)
+        << log;
+    EXPECT_FALSE(Text().IsCapturing());
+    EXPECT_EQ(RecordNames(""), std::vector<std::string>({"font", "ruby", "ABCDEFGHIJKLM"}));
+}
+
 TEST_F(TextTags, RpFilesPagesAsWriteBacklogSays)
 {
     StartWith("[backlog layer=icon hide=a,b clear=1]A[rp][writebacklog]B[rp]C[rp backlog=1][rp][writebacklog mode=1]"
