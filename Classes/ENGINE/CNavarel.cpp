@@ -9,6 +9,7 @@
 #include "ENGINE/CFileTags.h"
 #include "ENGINE/CLayerTags.h"
 #include "ENGINE/CSoundTags.h"
+#include "ENGINE/CTextTags.h"
 #include "ENGINE/CTransitionTags.h"
 #include "ENGINE/CTweenTags.h"
 #include "ENGINE/CVarTags.h"
@@ -75,6 +76,7 @@ CNavarel::CNavarel(CGameWindow& window, CInput& input, const CSystemSettings& se
     m_transitionTags =
         std::make_unique<CTransitionTags>(*this, m_graphics.get(), *m_saveData, CTweenRegistry::GetInstance());
     m_animationTags = std::make_unique<CAnimationTags>(*this, m_graphics.get(), *m_saveData, CTimer::GetInstance());
+    m_textTags = std::make_unique<CTextTags>(*this, m_graphics.get());
     RegisterTags();
 }
 
@@ -118,13 +120,14 @@ void CNavarel::RegisterTags()
     m_tweenTags->RegisterTags(m_tagTable);
     m_transitionTags->RegisterTags(m_tagTable);
     m_animationTags->RegisterTags(m_tagTable);
+    m_textTags->RegisterTags(m_tagTable);
 }
 
 bool CNavarel::Boot()
 {
     m_charset = CharsetFromSettingName(m_settings.charset);
     m_variables->SetCharset(m_charset);
-    // The graphics context takes the charset here once it exists.
+    RemoveGlyph();
 
     m_skipAllowed = true;
     m_commandSkip = false;
@@ -145,6 +148,8 @@ bool CNavarel::Boot()
 
     m_eventBlocks.fill(CScriptBlock());
     m_soundTags->Reset();
+    // Message layers are made for the charset just read.
+    m_textTags->Reset();
 
     for (const char* name : {"s.bgmvol", "s.sevol", "s.voicevol", "s.automodewait"})
         m_variables->SetInt(name, 1000);

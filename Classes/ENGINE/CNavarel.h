@@ -39,6 +39,7 @@ class CSoundOutput;
 class CSoundTags;
 class CTransitionTags;
 class CTweenTags;
+class CTextTags;
 class CVarTags;
 class CWindowTags;
 
@@ -155,6 +156,11 @@ public:
     const CSoundTags& GetSound() const { return *m_soundTags; }
     // The tween tags' state: the text tween definitions message layers play.
     CTweenTags& GetTweenTags() { return *m_tweenTags; }
+    // The text topic: message layers, page records, glyph and backlog.
+    CTextTags& GetText() { return *m_textTags; }
+    // The block stepping runs next: the first pending block, else the block
+    // at the position; null past the file's end.
+    const CScriptBlock* PeekNextBlock();
 
     // Starts (or restarts) the game: configuration, persistent records,
     // then the boot script. True when the boot script cannot be loaded.
@@ -201,6 +207,9 @@ public:
     // the script runs or waits for a click, a stop or a time, else when the
     // wait in progress ends.
     void RunOrDeferEventAction(CScriptBlock action);
+    // Appends a block to the pending blocks, run before the next block of
+    // the file.
+    void QueueBlock(CScriptBlock block) { m_caret.m_pendingBlocks.push_back(std::move(block)); }
     // Switch a skip mode; switching on without force needs skipping to be
     // allowed. The result is the event action's (true: none ran).
     bool SetCommandSkip(bool on, ModeSwitch how);
@@ -286,6 +295,7 @@ private:
     WaitCheck CheckPlayerInput();
     void Resume();
     void RemoveGlyph();
+    void ShowGlyph();
     bool RunEventBlock(EventBlock which);
     // Switches a skip mode, keeps its status variable in step and runs its
     // in or out event block. True when nothing switched or no block ran.
@@ -357,6 +367,7 @@ private:
     std::unique_ptr<CTweenTags> m_tweenTags;
     std::unique_ptr<CTransitionTags> m_transitionTags;
     std::unique_ptr<CAnimationTags> m_animationTags;
+    std::unique_ptr<CTextTags> m_textTags;
     std::vector<std::string> m_macroFiles;
     CCaret m_caret;
     std::deque<CCaret> m_callStack;

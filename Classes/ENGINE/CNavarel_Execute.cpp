@@ -1,5 +1,6 @@
 #include "ENGINE/CNavarel.h"
 
+#include "ENGINE/CTextTags.h"
 #include "VARIABLE/CNavarelVariables.h"
 
 namespace navarel {
@@ -43,10 +44,7 @@ bool CNavarel::Dispatch(const CScriptBlock& block, Restoring restoring)
                 block.GetLine(), block.GetName().c_str());
         }
         return false;
-    case CScriptBlock::Type::Text:
-        // Text goes to the current message layer once message layers exist;
-        // until then it is only traced.
-        return false;
+    case CScriptBlock::Type::Text: return m_textTags->PrintText(block, restoring);
     case CScriptBlock::Type::Label:
     case CScriptBlock::Type::Message: return false;
     }

@@ -1,6 +1,7 @@
 #include "ENGINE/CNavarel.h"
 
 #include "ENGINE/CSoundTags.h"
+#include "ENGINE/CTextTags.h"
 #include "ENGINE/CTransitionTags.h"
 #include "ENGINE/Parameters.h"
 #include "SAVE/CSaveData.h"
@@ -137,16 +138,15 @@ bool CNavarel::TagExit(const CScriptBlock&, Restoring)
 
 bool CNavarel::TagStop(const CScriptBlock&, Restoring)
 {
-    // The message layer starts showing the text laid out so far here, and
-    // automode stops at "stop", once both exist.
+    // Automode stops at "stop" here once it exists.
+    m_textTags->ShowPendingText(IsSkipping() ? CTextTags::Speed::Skip : CTextTags::Speed::Own);
     SetWaitState(WaitState::Stopped);
     return true;
 }
 
 bool CNavarel::TagClickWait(const CScriptBlock&, Restoring)
 {
-    // The message layer starts showing the text laid out so far here once
-    // message layers exist.
+    m_textTags->ShowPendingText(IsSkipping() ? CTextTags::Speed::Skip : CTextTags::Speed::Own);
     SetWaitState(WaitState::ClickWait);
     return true;
 }
@@ -167,9 +167,15 @@ bool CNavarel::TagWait(const CScriptBlock& block, Restoring)
             // 0 means no deadline; a wait ending exactly at time 0 ends a
             // millisecond later instead of never.
             m_caret.m_deadline = deadline == 0 ? 1 : deadline;
+            m_textTags->ShowPendingText(IsSkipping() ? CTextTags::Speed::Skip : CTextTags::Speed::Own);
             break;
         }
-        case 1: m_caret.m_waitText = true; break;
+        case 1:
+            m_caret.m_waitText = true;
+            // The text is waited for, so it shows as it would, also while
+            // skipping.
+            m_textTags->ShowPendingText(CTextTags::Speed::Own);
+            break;
         case 2: m_caret.m_waitDisplay = true; break;
         default: break;
         }

@@ -3,6 +3,7 @@
 #include "APPLICATION/CInput.h"
 #include "APPLICATION/CNavarelKeyConfig.h"
 #include "ENGINE/CSoundTags.h"
+#include "ENGINE/CTextTags.h"
 #include "ENGINE/CTransitionTags.h"
 #include "GRAPHICS/CGraphicContext.h"
 #include "PLATFORM/VirtualKeys.h"
@@ -151,26 +152,38 @@ CNavarel::WaitCheck CNavarel::CheckWait()
     if ((state == WaitState::ClickWait || state == WaitState::Stopped) && CheckPlayerInput() == WaitCheck::EndFrame)
         return WaitCheck::EndFrame;
 
-    if (state == WaitState::ClickWait && (m_keyConfig->IsPressed(AdvanceRole) || IsSkipping())) {
-        // Until message layers exist the display counts as finished, so the
-        // click always ends the wait. The wait conditions keep their values.
-        m_caret.m_deadline = 0;
-        RemoveGlyph();
-        SetWaitState(WaitState::Running);
-        return WaitCheck::Resume;
+    if (state == WaitState::ClickWait) {
+        if (m_keyConfig->IsPressed(AdvanceRole) || IsSkipping()) {
+            // A click while the text still appears shows it all; the next
+            // one ends the wait. The wait conditions keep their values.
+            if (m_textTags->IsTextShown()) {
+                m_caret.m_deadline = 0;
+                RemoveGlyph();
+                SetWaitState(WaitState::Running);
+                return WaitCheck::Resume;
+            }
+            m_textTags->FinishText();
+            m_variables->SetInt("s.clickskip", 1);
+        }
+        // The automode deadline is set here too once automode exists.
+        if (m_textTags->IsTextShown() && !m_caret.m_glyphSuppressed)
+            ShowGlyph();
     }
-    // The click-wait glyph and the automode deadline are set here once
-    // message layers and automode exist.
 
     if (m_caret.m_deadline != 0 && static_cast<std::int32_t>(m_frameTime - m_caret.m_deadline) >= 0) {
         Resume();
         return WaitCheck::Resume;
     }
 
-    // Only the first condition that is set counts. Until message layers
-    // exist, the text and the other display animations count as finished.
-    if (m_caret.m_waitText || m_caret.m_waitDisplay ||
-        (m_caret.m_waitSound && !m_soundTags->IsAwaitedEffectPlaying())) {
+    // Only the first condition that is set counts.
+    bool met = false;
+    if (m_caret.m_waitText)
+        met = m_textTags->IsTextShown();
+    else if (m_caret.m_waitDisplay)
+        met = m_textTags->IsDisplayDone();
+    else
+        met = m_caret.m_waitSound && !m_soundTags->IsAwaitedEffectPlaying();
+    if (met) {
         Resume();
         return WaitCheck::Resume;
     }
@@ -205,8 +218,25 @@ void CNavarel::Resume()
 
 void CNavarel::RemoveGlyph()
 {
-    // The click-wait glyph, once message layers show one, is removed here.
     m_caret.m_glyphSuppressed = false;
+    m_textTags->RemoveGlyph();
+}
+
+void CNavarel::ShowGlyph()
+{
+    const CScriptBlock* next = PeekNextBlock();
+    m_textTags->ShowGlyph(next && next->GetType() == CScriptBlock::Type::Tag && next->GetName() == "rp");
+}
+
+const CScriptBlock* CNavarel::PeekNextBlock()
+{
+    if (!m_caret.m_pendingBlocks.empty())
+        return &m_caret.m_pendingBlocks.front();
+    RefreshCurrentScript();
+    if (!m_currentScript || m_caret.m_index < 0 ||
+        static_cast<std::size_t>(m_caret.m_index) >= m_currentScript->m_blocks.size())
+        return nullptr;
+    return &m_currentScript->m_blocks[static_cast<std::size_t>(m_caret.m_index)];
 }
 
 void CNavarel::RefreshCurrentScript()

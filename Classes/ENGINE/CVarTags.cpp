@@ -5,8 +5,11 @@
 #include "ENGINE/CNavarel.h"
 #include "ENGINE/CSoundTags.h"
 #include "ENGINE/CTagTable.h"
+#include "ENGINE/CTextTags.h"
 #include "FILE/CharsetText.h"
 #include "GRAPHICS/CGraphicContext.h"
+#include "TEXT/CBackLog.h"
+#include "TEXT/CLinkableTextRenderer.h"
 #include "TEXT/FontEnumeration.h"
 #include "VARIABLE/CVarTag.h"
 
@@ -32,6 +35,22 @@ IVarTagQueries::CLayerInfo DescribeLayer(std::string id, const IDisplayObject& l
     info.m_layerMode = layer.GetLayerMode();
     info.m_visible = layer.GetVisible();
     return info;
+}
+
+// A page as the "tag" tag can replay it: the font records first when asked
+// for, then every block in its comma form.
+template <class Fonts>
+std::vector<std::string> DescribePage(
+    const Fonts& fonts, const std::vector<CScriptBlock>& blocks, bool allFont, Charset charset)
+{
+    std::vector<std::string> elements;
+    if (allFont) {
+        for (const CFontProperty& font : fonts)
+            elements.push_back(font.ToString());
+    }
+    for (const CScriptBlock& block : blocks)
+        elements.push_back(block.ToCommaForm(charset));
+    return elements;
 }
 
 }  // namespace
@@ -78,27 +97,37 @@ bool CVarTags::IsFullScreen() const
 
 std::int32_t CVarTags::GetMessageLayerWidth() const
 {
-    return 0;
+    const CLinkableTextRenderer* layer = m_engine.GetText().GetCurrentLayer();
+    return layer ? layer->GetTextWidth() : 0;
 }
 
 std::int32_t CVarTags::GetMessageLayerHeight() const
 {
-    return 0;
+    const CLinkableTextRenderer* layer = m_engine.GetText().GetCurrentLayer();
+    return layer ? layer->GetTextHeight() : 0;
 }
 
-std::optional<std::vector<std::string>> CVarTags::GetMessageTags(std::string_view, bool) const
+std::optional<std::vector<std::string>> CVarTags::GetMessageTags(std::string_view layerId, bool allFont) const
 {
-    return std::nullopt;
+    const CTextRecords& records = m_engine.GetText().GetRecords();
+    const auto record = records.pageRecords.find(layerId);
+    if (record == records.pageRecords.end())
+        return std::nullopt;
+    const auto fonts = records.pageFonts.find(layerId);
+    return DescribePage(fonts == records.pageFonts.end() ? std::deque<CFontProperty>() : fonts->second, record->second,
+        allFont, m_engine.GetCharset());
 }
 
 std::int32_t CVarTags::GetBacklogSize() const
 {
-    return 0;
+    return static_cast<std::int32_t>(m_engine.GetText().GetBackLog().GetPageCount());
 }
 
-std::vector<std::string> CVarTags::GetBacklogTags(std::int32_t, bool) const
+std::vector<std::string> CVarTags::GetBacklogTags(std::int32_t page, bool allFont) const
 {
-    return {};
+    const CBackLog& backLog = m_engine.GetText().GetBackLog();
+    const auto index = static_cast<std::size_t>(page);
+    return DescribePage(backLog.GetPageFonts(index), backLog.GetPage(index), allFont, m_engine.GetCharset());
 }
 
 std::optional<IVarTagQueries::CLayerInfo> CVarTags::FindLayer(std::string_view id) const

@@ -17,8 +17,8 @@ class CVarTag;
 
 // The "var" tag: assignments and the system functions. The topic answers
 // the functions' questions about the running engine from the objects it
-// borrows and lists the installed fonts; subsystems that are not part of the
-// engine yet (message layers, the backlog) answer that there is nothing.
+// borrows (the layers, the message layers and backlog, the sound) and lists
+// the installed fonts.
 class CVarTags : public IVarTagQueries {
 public:
     // The graphics context is null when no drawing back end could be set up.

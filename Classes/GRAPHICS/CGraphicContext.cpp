@@ -384,4 +384,45 @@ void CGraphicContext::DeleteLayers(std::string_view id, std::vector<std::string>
     m_root->SetChild(id, nullptr);
 }
 
+IDisplayObject* CGraphicContext::FindMessageLayer(std::string_view id) const
+{
+    const auto found = m_interfaceObjects.find(id);
+    return found == m_interfaceObjects.end() ? nullptr : found->second.object.get();
+}
+
+bool CGraphicContext::IsMessageLayerLayered(std::string_view id) const
+{
+    const auto found = m_interfaceObjects.find(id);
+    return found != m_interfaceObjects.end() && found->second.hidden;
+}
+
+void CGraphicContext::AddMessageLayer(std::string id, std::shared_ptr<IDisplayObject> layer)
+{
+    SetMessageLayerLayered(id, false);
+    m_interfaceObjects.insert_or_assign(std::move(id), CInterfaceObject {std::move(layer), false});
+}
+
+void CGraphicContext::SetMessageLayerLayered(std::string_view id, bool layered)
+{
+    const auto found = m_interfaceObjects.find(id);
+    if (found == m_interfaceObjects.end() || found->second.hidden == layered) {
+        return;
+    }
+    // Text renderers show their own edits at once, so the node is immediate.
+    m_root->SetChild(id,
+        layered ? std::make_shared<CNavarelLayer>(found->second.object, CNavarelLayer::Staging::Immediate) : nullptr);
+    found->second.hidden = layered;
+}
+
+void CGraphicContext::ClearMessageLayers()
+{
+    for (auto& [id, entry] : m_interfaceObjects) {
+        if (entry.hidden) {
+            m_root->SetChild(id, nullptr);
+        }
+    }
+    m_interfaceObjects.clear();
+    m_currentMessageLayer = nullptr;
+}
+
 }  // namespace navarel

@@ -83,6 +83,7 @@ public:
     ISurfaceFactory& GetSurfaceFactory() const { return *m_surfaceFactory; }
     CGraphicLoaders& GetLoaders() const { return *m_loaders; }
     CSurfaceManager& GetSurfaceManager() const { return *m_surfaces; }
+    const std::shared_ptr<const CFileFactory>& GetFileFactory() const { return m_files; }
     // The cache shared with the layer nodes, which give their surfaces back
     // to it when they go.
     const std::shared_ptr<CSurfaceManager>& GetSharedSurfaceManager() const { return m_surfaces; }
@@ -142,6 +143,24 @@ public:
     // empty id names no layer.
     void DeleteLayers(std::string_view id, std::vector<std::string>* names);
 
+    // The message layers, the text areas scenarios print into, are the
+    // entries of the second map, by id. A layered one is a node of the layer
+    // tree at the path of its id (so it is ordered and shown with the tree)
+    // and the map entry is hidden, so the context does not draw it again.
+    // The message layer of an id, or null.
+    IDisplayObject* FindMessageLayer(std::string_view id) const;
+    bool IsMessageLayerLayered(std::string_view id) const;
+    // The layer scenario text goes to; null before any is chosen.
+    IDisplayObject* GetCurrentMessageLayer() const { return m_currentMessageLayer; }
+    // Adds a message layer (replacing one of the same id), unlayered.
+    void AddMessageLayer(std::string id, std::shared_ptr<IDisplayObject> layer);
+    // Moves a message layer into the layer tree's back state at its id, or
+    // out of it; nothing for an unknown id or when it already is so.
+    void SetMessageLayerLayered(std::string_view id, bool layered);
+    void SetCurrentMessageLayer(IDisplayObject* layer) { m_currentMessageLayer = layer; }
+    // Removes every message layer (and the tree nodes of layered ones).
+    void ClearMessageLayers();
+
 private:
     CGraphicContext(const CSettings& settings, platform::IPresenter& window, std::shared_ptr<const CFileFactory> files,
         IPointerInput* input);
@@ -192,6 +211,7 @@ private:
     std::vector<std::uint8_t> m_ruleRow;
     COverlayMap m_overlays;
     CInterfaceMap m_interfaceObjects;
+    IDisplayObject* m_currentMessageLayer = nullptr;
     float m_scale = 1.0f;
     float m_offsetX = 0.0f;
     float m_offsetY = 0.0f;
