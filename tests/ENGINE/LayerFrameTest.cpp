@@ -16,6 +16,7 @@
 
 #include "LayerTestSupport.h"
 
+#include "GRAPHICS/CGraphicContext.h"
 #include "support/RunCommand.h"
 
 #include <filesystem>
@@ -271,6 +272,55 @@ TEST_F(LayerScreenFit, TallerWindowGetsBarsAboveAndBelow)
     OpenWindow(160, 150);
     ShowScene();
     ExpectGoldenFrame(*RenderFrame(), "letterbox");
+}
+
+// The engine in a window of the game's size, its frames checked pixel by
+// pixel.
+class LayerPixels : public LayerEngineTest {
+protected:
+    // Blue, green and red of the frame's pixel.
+    static std::uint32_t ColourAt(ISurface& frame, int x, int y)
+    {
+        frame.Lock();
+        const std::uint32_t colour = frame.GetPixel(CPoint(x, y)) & 0xFFFFFFu;
+        frame.Unlock();
+        return colour;
+    }
+    // Every channel within tolerance: bilinear filtering may round
+    // neighbours of the same colour one apart.
+    static bool IsNear(std::uint32_t a, std::uint32_t b, int tolerance = 2)
+    {
+        for (int shift = 0; shift < 24; shift += 8) {
+            const int difference = static_cast<int>((a >> shift) & 255u) - static_cast<int>((b >> shift) & 255u);
+            if (difference > tolerance || difference < -tolerance)
+                return false;
+        }
+        return true;
+    }
+};
+
+TEST_F(LayerPixels, EnlargedLayerCoversItsWholeAreaUpToTheTopAndLeftEdges)
+{
+    // The tile (48 pixels square, uniform rows) doubled about its top left
+    // corner covers (0, 0) to (95, 95), over the grey grid lines of the
+    // background along the screen's top and left edges.
+    Write("main.iet",
+        "[lyc id=0 file=bg]\n"
+        "[lyc id=1 file=tile]\n[lyprop id=1 anchorx=0 anchory=0 xscale=200 yscale=200]\n"
+        "[flip]\n[stop]\n");
+    Start();
+    Frame();
+    const std::unique_ptr<ISurface> frame = RenderFrame();
+    for (int i = 0; i < 96; ++i) {
+        EXPECT_TRUE(IsNear(ColourAt(*frame, i, 0), ColourAt(*frame, i, 1))) << "top edge, column " << i;
+        EXPECT_TRUE(IsNear(ColourAt(*frame, 0, i), ColourAt(*frame, 1, i))) << "left edge, row " << i;
+    }
+    // The tile's warm colour reaches the corner, and nothing beyond its
+    // right and bottom edges.
+    EXPECT_TRUE(IsNear(ColourAt(*frame, 0, 0), 0xE69646u)) << std::hex << ColourAt(*frame, 0, 0);
+    EXPECT_TRUE(IsNear(ColourAt(*frame, 95, 95), 0xE69646u)) << std::hex << ColourAt(*frame, 95, 95);
+    EXPECT_FALSE(IsNear(ColourAt(*frame, 96, 50), 0xE69646u));
+    EXPECT_FALSE(IsNear(ColourAt(*frame, 50, 96), 0xE69646u));
 }
 
 }  // namespace
