@@ -202,8 +202,7 @@ TEST_F(LayerFrames, MasksFadeTheImageFromLeftToRight)
 
 TEST_F(LayerFrames, RootMovesEverything)
 {
-    // Nothing clears the screen while layers are shown, so the band the
-    // moved root uncovers keeps the previous frame's pixels.
+    // The band the moved root uncovers at the left and top is cleared.
     EXPECT_EQ(RunStages("[lyc id=0 file=bg]\n"
                         "[lyc id=1 file=arrow]\n[lyprop id=1 left=20 top=20]\n"
                         "[lyc id=g.a file=tile]\n[lyprop id=g.a left=90 top=50]\n"
@@ -321,6 +320,38 @@ TEST_F(LayerPixels, EnlargedLayerCoversItsWholeAreaUpToTheTopAndLeftEdges)
     EXPECT_TRUE(IsNear(ColourAt(*frame, 95, 95), 0xE69646u)) << std::hex << ColourAt(*frame, 95, 95);
     EXPECT_FALSE(IsNear(ColourAt(*frame, 96, 50), 0xE69646u));
     EXPECT_FALSE(IsNear(ColourAt(*frame, 50, 96), 0xE69646u));
+}
+
+TEST_F(LayerPixels, BandUncoveredByTheMovedRootShowsTheClearColour)
+{
+    // The tile covers (0, 0) to (47, 47); moving the root by (30, 20)
+    // uncovers a band where the tile was drawn before.
+    Write("main.iet",
+        "[lyc id=0 file=tile]\n[flip]\n[@]\n"
+        "[lyprop id=! left=30 top=20]\n[flip]\n[@]\n"
+        "[lyprop id=! left=0 top=0]\n[flip]\n[stop]\n");
+    Start();
+    Frame();
+    RenderFrame();
+    const std::uint32_t warm = 0xE69646u;
+    EXPECT_EQ(ColourAt(*RenderFrame(), 0, 0), warm);
+
+    Frame({Enter});
+    const std::unique_ptr<ISurface> moved = RenderFrame();
+    EXPECT_EQ(ColourAt(*moved, 70, 60), warm) << "the tile moved with the root";
+    for (const auto& [x, y] : {std::pair {0, 0}, {29, 47}, {47, 19}, {10, 60}, {100, 5}})
+        EXPECT_EQ(ColourAt(*moved, x, y), 0u) << x << ", " << y;
+
+    // With the root in place nothing is uncovered that a frame must clear:
+    // the frame draws over what the target held.
+    Frame({Enter});
+    ISurface& target = *Graphics().GetRenderer().GetRenderTarget();
+    target.Lock();
+    target.Fill(0xFF102030u);
+    target.Unlock();
+    const std::unique_ptr<ISurface> back = RenderFrame();
+    EXPECT_EQ(ColourAt(*back, 0, 0), warm);
+    EXPECT_EQ(ColourAt(*back, 100, 100), 0x102030u);
 }
 
 }  // namespace
