@@ -96,13 +96,18 @@ bool CInput::IsCursorInClient()
 
 void CInput::Poll(std::uint32_t now)
 {
+    const platform::IInputDevice::KeySet pressedSinceLastPoll = m_device.TakeKeysPressed();
     for (int key = 0; key < platform::vk::Count; ++key) {
         if (IsWheelCode(key))
             continue;
         KeyState& state = m_states[static_cast<std::size_t>(key)];
         std::uint32_t& pressTime = m_pressTimes[static_cast<std::size_t>(key)];
-        if (m_device.IsKeyDown(key)) {
-            if (state == KeyState::Up || state == KeyState::Released) {
+        // A press since the last poll counts in this frame, also when the
+        // key is up again (it is released in the next) or was held before
+        // (it went up and down again in between).
+        const bool wentDown = pressedSinceLastPoll.test(static_cast<std::size_t>(key));
+        if (wentDown || m_device.IsKeyDown(key)) {
+            if (wentDown || state == KeyState::Up || state == KeyState::Released) {
                 state = KeyState::Pressed;
                 pressTime = now;
             } else {

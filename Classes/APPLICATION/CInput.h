@@ -13,7 +13,9 @@ class IInputDevice;
 }
 
 // The keyboard and mouse state of one frame. Poll reads the window's keys
-// once per frame, so every query during the frame answers the same. Keys are
+// once per frame, so every query during the frame answers the same; a key
+// that went down since the last poll is pressed in this frame even when it
+// is up again already (and released in the next). Keys are
 // virtual-key codes 0 to 255 (mouse buttons 1, 2 and 4); codes 136 and 137
 // are one notch of the wheel up and down, marked by AddWheel and consumed by
 // the first query that answers true for them. Queries answer false while the
@@ -67,7 +69,8 @@ public:
     bool IsCursorInClient();
 
     // Reads every key (except the wheel codes) for the frame of time now (in
-    // milliseconds) and forgets the cursor read last frame.
+    // milliseconds), with the presses since the last poll, and forgets the
+    // cursor read last frame.
     void Poll(std::uint32_t now);
     // Marks one wheel notch as pressed (the window calls this for each notch).
     void AddWheel(WheelDirection direction);

@@ -17,4 +17,10 @@ inline int FloorToInt(float value)
     return static_cast<int>(std::floor(value));
 }
 
+// The first pixel boundary at or after a position, within the same range.
+inline int CeilToInt(float value)
+{
+    return -FloorToInt(-value);
+}
+
 }  // namespace navarel

@@ -107,7 +107,10 @@ bool CNavarel::EndRunawayCalls(const CScriptBlock& block)
 
 bool CNavarel::TagJump(const CScriptBlock& block, Restoring)
 {
-    const std::string& file = GetTextParam(block, "file");
+    // Without a file the label is looked for in the current one, which a
+    // failure then names.
+    const std::string& given = GetTextParam(block, "file");
+    const std::string file = given.empty() ? m_caret.m_file : given;
     const std::string& label = GetTextParam(block, "label");
     const bool call = block.GetName() == "call";
     if (call && EndRunawayCalls(block))

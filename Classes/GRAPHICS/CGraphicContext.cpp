@@ -30,6 +30,16 @@ int Round(float value)
     return static_cast<int>(std::floor(value + 0.5f));
 }
 
+// A root moved, turned, scaled or mirrored out of its place (a shaking
+// screen) uncovers part of the screen that no layer draws. In its place,
+// the game's layers cover the screen as they always did.
+bool IsRootDisplaced(const IDisplayObject& root)
+{
+    return root.GetLeft() != 0 || root.GetTop() != 0 || root.GetRotate() != 0 ||
+        root.GetXScale() != CDisplayObject::kFullScale || root.GetYScale() != CDisplayObject::kFullScale ||
+        root.GetReverseX() || root.GetReverseY();
+}
+
 }  // namespace
 
 CGraphicContext::CGraphicContext(const CSettings& settings, platform::IPresenter& window,
@@ -243,7 +253,7 @@ void CGraphicContext::Render()
     if (m_clearFrames > 0) {
         m_renderer->Clear();
         --m_clearFrames;
-    } else if (m_root->GetFrontChildren().empty()) {
+    } else if (m_root->GetFrontChildren().empty() || IsRootDisplaced(*m_root)) {
         m_renderer->Clear();
     }
     m_root->Render(m_screenMatrix, OpaqueAlpha);

@@ -165,9 +165,16 @@ void CLayer::UpdateScreenBounds(const CMatrix2D& world)
         m_screenBounds = CRect();
         return;
     }
+    // An untransformed layer is placed by the centres of its corner pixels,
+    // so that it lands exactly on the pixels of its position. A transformed
+    // one covers every pixel its whole rectangle reaches into: bounds from
+    // the pixel centres would leave the outer half pixel of an enlarged
+    // layer, a whole screen pixel at its top and left, undrawn.
+    const bool wholeArea = world.HasLinearPart();
+    const float inset = wholeArea ? 0.0f : 0.5f;
     const float w = static_cast<float>(width);
     const float h = static_cast<float>(height);
-    const float corners[4][2] = {{0.5f, 0.5f}, {w - 0.5f, 0.5f}, {0.5f, h - 0.5f}, {w - 0.5f, h - 0.5f}};
+    const float corners[4][2] = {{inset, inset}, {w - inset, inset}, {inset, h - inset}, {w - inset, h - inset}};
     float minX = 0.0f;
     float minY = 0.0f;
     float maxX = 0.0f;
@@ -181,11 +188,23 @@ void CLayer::UpdateScreenBounds(const CMatrix2D& world)
         maxX = i == 0 ? x : std::max(maxX, x);
         maxY = i == 0 ? y : std::max(maxY, y);
     }
-    // The pixel centres are rounded down to the pixels they lie in; rounding
-    // toward zero would move every layer that reaches left of or above the
-    // target's origin by one pixel.
-    m_screenBounds =
-        CRect(FloorToInt(minX), FloorToInt(minY), FloorToInt(maxX), FloorToInt(maxY), RectForm::LeftTopRightBottom);
+    if (!wholeArea) {
+        // The pixel centres are rounded down to the pixels they lie in;
+        // rounding toward zero would move every layer that reaches left of
+        // or above the target's origin by one pixel.
+        m_screenBounds =
+            CRect(FloorToInt(minX), FloorToInt(minY), FloorToInt(maxX), FloorToInt(maxY), RectForm::LeftTopRightBottom);
+        return;
+    }
+    // Edges within float error of a pixel boundary lie on it, so that a
+    // doubled or quarter-turned layer gets no extra column or row. A layer
+    // narrower than a pixel still covers the one it lies in.
+    constexpr float EdgeTolerance = 1.0f / 256.0f;
+    const int left = FloorToInt(minX + EdgeTolerance);
+    const int top = FloorToInt(minY + EdgeTolerance);
+    const int right = std::max(left, CeilToInt(maxX - EdgeTolerance) - 1);
+    const int bottom = std::max(top, CeilToInt(maxY - EdgeTolerance) - 1);
+    m_screenBounds = CRect(left, top, right, bottom, RectForm::LeftTopRightBottom);
 }
 
 void CLayer::PrepareSoftware(const CMatrix2D& world, int dirty, ResampleMode resample)

@@ -97,9 +97,14 @@ void CPlatformWindowBase::ProcessInput(const CInputEvent& event)
 
 void CPlatformWindowBase::ProcessKeyDown(int key, bool repeat)
 {
+    const int generic = vk::GenericKey(key);
+    if (!IsKeyDown(generic))
+        m_keysPressed.set(static_cast<std::size_t>(generic));
     bool& down = m_keys[static_cast<std::size_t>(key)];
     const bool wasDown = down;
     down = true;
+    if (!wasDown)
+        m_keysPressed.set(static_cast<std::size_t>(key));
     switch (key) {
     case vk::LeftButton: Post(CWindowMessage::At(WindowMessage::LeftButtonDown, m_cursor)); return;
     case vk::RightButton: Post(CWindowMessage::At(WindowMessage::RightButtonDown, m_cursor)); return;
@@ -108,7 +113,6 @@ void CPlatformWindowBase::ProcessKeyDown(int key, bool repeat)
     case vk::ExtraButton2: return;
     default: break;
     }
-    const int generic = vk::GenericKey(key);
     // Keys typed with Alt held, and Alt and F10 themselves, are the system's.
     const bool system = generic == vk::Alt || generic == vk::F10 || IsKeyDown(vk::Alt);
     Post(CWindowMessage::Key(

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <optional>
+#include <utility>
 
 namespace navarel::platform {
 
@@ -30,6 +31,7 @@ public:
 
     bool HasFocus() const override { return m_focus; }
     bool IsKeyDown(int virtualKey) const override;
+    KeySet TakeKeysPressed() override { return std::exchange(m_keysPressed, {}); }
     CIntPoint GetClientCursor() const override { return m_cursor; }
     CIntSize GetClientSize() const override { return m_clientSize; }
     std::uint32_t GetId() const override { return m_id; }
@@ -86,6 +88,9 @@ private:
     bool m_textInput = false;
     bool m_focus = false;
     std::array<bool, vk::Count> m_keys {};
+    // Keys that went down since the input state last took them, with the
+    // generic Shift, Control and Alt when a side went down.
+    KeySet m_keysPressed;
     CIntPoint m_cursor;
 };
 

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "PLATFORM/VirtualKeys.h"
 #include "PLATFORM/WindowGeometry.h"
+
+#include <bitset>
 
 namespace navarel::platform {
 
@@ -8,6 +11,8 @@ namespace navarel::platform {
 // engine's input state.
 class IInputDevice {
 public:
+    using KeySet = std::bitset<vk::Count>;
+
     virtual ~IInputDevice() = default;
 
     // The window has the input focus (it is the foreground window).
@@ -15,6 +20,10 @@ public:
     // The key or button of the virtual-key code is held; false for codes
     // outside 0 to 255. Shift, Control and Alt are held when either side is.
     virtual bool IsKeyDown(int virtualKey) const = 0;
+    // The keys that went down since the last call, including those already
+    // up again, so that a press shorter than a frame is not lost; the call
+    // forgets them. A device that knows only the current state has none.
+    virtual KeySet TakeKeysPressed() { return {}; }
     // The cursor in client pixels, also when it is outside the client area.
     virtual CIntPoint GetClientCursor() const = 0;
     virtual CIntSize GetClientSize() const = 0;

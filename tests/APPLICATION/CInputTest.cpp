@@ -1,9 +1,15 @@
 #include "APPLICATION/CInput.h"
 
 #include "FakeInputDevice.h"
+#include "PLATFORM/IPlatform.h"
+#include "PLATFORM/IPlatformWindow.h"
+#include "PLATFORM/Platform.h"
+#include "PLATFORM/WindowStyle.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace navarel {
@@ -171,6 +177,72 @@ TEST_F(InputTest, SetCursorMovesTheSystemCursorToTheClientPosition)
     m_input.SetScreenMapping(0.0f, 0.0f, 0.0f);
     m_input.SetCursor(1, 1);  // a mapping without scale moves nothing
     EXPECT_EQ(m_device.m_cursor, (platform::CIntPoint {112, 62}));
+}
+
+// The input state of a headless window, whose keys follow the input events
+// as the window system delivers them between two polls.
+class WindowInputTest : public testing::Test {
+protected:
+    WindowInputTest()
+    {
+        std::string error;
+        m_platform = platform::CreatePlatform({.m_kind = platform::PlatformKind::Headless}, error);
+        m_window = m_platform->CreateWindow({{0, 0, 640, 480}, platform::style::Popup, "input"}, error);
+        m_window->Show();
+        m_window->Inject(platform::CInputEvent::Move({10, 10}));
+        m_input = std::make_unique<CInput>(*m_window);
+    }
+
+    void Down(int key) { m_window->Inject(platform::CInputEvent::Key(platform::InputEventType::KeyDown, key)); }
+    void Up(int key) { m_window->Inject(platform::CInputEvent::Key(platform::InputEventType::KeyUp, key)); }
+    // Polls the next frame and returns the key's state.
+    KeyState PollFor(int key)
+    {
+        m_input->Poll(m_now += 17);
+        return m_input->GetState(key);
+    }
+
+    std::unique_ptr<platform::IPlatform> m_platform;
+    std::unique_ptr<platform::IPlatformWindow> m_window;
+    std::unique_ptr<CInput> m_input;
+    std::uint32_t m_now = 1000;
+};
+
+TEST_F(WindowInputTest, PressAndReleaseBetweenTwoPollsArePressedThenReleased)
+{
+    // A quick tap of Enter, a click and a tap of the left Shift (which holds
+    // the generic Shift too), each over before the next poll.
+    for (const int key : {int(vk::Return), int(vk::LeftButton), int(vk::Shift)}) {
+        SCOPED_TRACE(key);
+        const int tapped = key == vk::Shift ? vk::LeftShift : key;
+        Down(tapped);
+        Up(tapped);
+        EXPECT_EQ(PollFor(key), KeyState::Pressed);
+        EXPECT_TRUE(m_input->IsPressed(key));
+        EXPECT_EQ(PollFor(key), KeyState::Released);
+        EXPECT_EQ(PollFor(key), KeyState::Up);
+    }
+}
+
+TEST_F(WindowInputTest, HeldKeyReleasedAndPressedAgainBetweenPollsIsANewPress)
+{
+    Down('A');
+    EXPECT_EQ(PollFor('A'), KeyState::Pressed);
+    EXPECT_EQ(PollFor('A'), KeyState::Held);
+    // The window system repeats a held key; that is not a new press.
+    m_window->Inject([] {
+        platform::CInputEvent repeat = platform::CInputEvent::Key(platform::InputEventType::KeyDown, 'A');
+        repeat.m_repeat = true;
+        return repeat;
+    }());
+    EXPECT_EQ(PollFor('A'), KeyState::Held);
+    Up('A');
+    Down('A');
+    EXPECT_EQ(PollFor('A'), KeyState::Pressed);
+    EXPECT_EQ(PollFor('A'), KeyState::Held);
+    Up('A');
+    EXPECT_EQ(PollFor('A'), KeyState::Released);
+    EXPECT_EQ(PollFor('A'), KeyState::Up);
 }
 
 TEST(InputInstance, CreatedForADeviceAndDeletedAtTheEnd)

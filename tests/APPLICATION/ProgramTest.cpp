@@ -53,6 +53,18 @@ TEST_F(ProgramTest, ScenarioRunsThroughClickWaitsToItsEnd)
     EXPECT_TRUE(std::filesystem::exists(m_game.GetPath() / "save" / "saveg.dat")) << "read marks are kept at the end";
 }
 
+TEST_F(ProgramTest, PressesThatBeginAndEndBetweenTwoFramesStillAdvance)
+{
+    WriteSystemIni();
+    m_game.WriteFile("main.iet", "[@]\n[debugprint data=tapped]\n[@]\n[debugprint data=clicked]\n[exit]\n");
+    // A tap of Enter and a click that are over before the frame polls.
+    m_game.WriteFile("input.txt", "5 down 13\n5 up 13\n9 move 20 20\n9 down 1\n9 up 1\n");
+
+    const CommandResult run = RunGame("--frames=60 --input=" + ShellQuoted((m_game.GetPath() / "input.txt").string()));
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(run.output, "main.iet(2): debugprint tapped\nmain.iet(4): debugprint clicked\n");
+}
+
 TEST_F(ProgramTest, ALoopThatNeverWaitsStillLetsTheRunEndAtItsFrameLimitOrAClose)
 {
     WriteSystemIni();

@@ -271,8 +271,9 @@ TEST_F(LayerTest, LayerAlphaIsRoundedAndModeThreeKeysOutItsColour)
 
 TEST_F(LayerTest, BilinearResamplingUsesTheWeightFormula)
 {
-    // 2x2 grey source scaled 200 %: the copy's first pixel samples the
-    // source at (0.5, 0.5): fx = fy = 128, weights 64, 65, 64, 65.
+    // 2x2 grey source scaled 200 % covers the screen pixels 0 to 3; the
+    // copy's pixel (1, 1) samples the source at (0.5, 0.5): fx = fy = 128,
+    // weights 64, 65, 64, 65.
     auto surface = MakeSurface(2, 2, ISurface::PIXEL_BITS_32, 0);
     SetPixel(*surface, 0, 0, 0xFF0A0A0A);  // 10
     SetPixel(*surface, 1, 0, 0xFF323232);  // 50
@@ -291,20 +292,25 @@ TEST_F(LayerTest, BilinearResamplingUsesTheWeightFormula)
         layer->SetYScale(PercentToFixed(200));
         Frame(*layer);
         const CRect& bounds = layer->GetScreenBounds();
-        EXPECT_EQ(bounds.GetLeft(), 1);
+        EXPECT_EQ(bounds.GetLeft(), 0);
+        EXPECT_EQ(bounds.GetTop(), 0);
         EXPECT_EQ(bounds.GetRight(), 3);
+        EXPECT_EQ(bounds.GetBottom(), 3);
         auto prepared = layer->GetPrepared();
-        ASSERT_EQ(prepared->GetWidth(), 3);
+        ASSERT_EQ(prepared->GetWidth(), 4);
+        // At (0, 0) exactly: weights 256, 1, 1, 1 give 10 + 0 + 0 + 0, alpha
+        // 255; the mask's 0 there makes it transparent.
+        EXPECT_EQ(prepared->GetPixel(CPoint(0, 0)), masked ? 0x000A0A0Au : 0xFF0A0A0Au);
         // (10*64>>8) + (50*65>>8) + (90*64>>8) + (250*65>>8) = 2 + 12 + 22 + 63;
         // alpha 63 + 64 + 63 + 64 = 254.
-        const std::uint32_t first = prepared->GetPixel(CPoint(0, 0));
-        EXPECT_EQ(first & 0xFF, 99u);
+        const std::uint32_t centre = prepared->GetPixel(CPoint(1, 1));
+        EXPECT_EQ(centre & 0xFF, 99u);
         // Mask mix 0 + 25 + 50 + 64 = 139; alpha 254 * 140 >> 8 = 138.
-        EXPECT_EQ(first >> 24, masked ? 138u : 254u);
+        EXPECT_EQ(centre >> 24, masked ? 138u : 254u);
         // Where the right or lower neighbour is missing, the pixel is copied:
         // alpha 255 * (100 + 1) >> 8 = 100 with the mask.
-        EXPECT_EQ(prepared->GetPixel(CPoint(1, 0)), masked ? 0x64323232u : 0xFF323232u);
-        EXPECT_EQ(prepared->GetPixel(CPoint(1, 1)) & 0xFFFFFF, 0xFAFAFAu);
+        EXPECT_EQ(prepared->GetPixel(CPoint(2, 1)), masked ? 0x64323232u : 0xFF323232u);
+        EXPECT_EQ(prepared->GetPixel(CPoint(2, 2)) & 0xFFFFFF, 0xFAFAFAu);
     }
 }
 

@@ -185,12 +185,15 @@ TEST_F(ControlFlow, JumpAndCallFailuresAreLoggedAndExecutionGoesOn)
         "[call label=nowhere]\n"
         "[jump file=sub]\n"
         "[debugprint data=never]\n");
-    Write("sub.iet", "[debugprint data=sub][exit]\n");
+    Write("sub.iet", "[jump label=gone]\n[debugprint data=sub][exit]\n");
     Start();
+    // Without a file the label is looked for in the current file, which the
+    // message names.
     EXPECT_EQ(RunToEnd(),
         "main.iet(1): [jump file=\"missing.iet\" label=\"x\"] 指定された場所は見つかりません。\n"
-        "main.iet(2): [call file=\"\" label=\"nowhere\"] 指定された場所は見つかりません。\n"
-        "sub.iet(1): debugprint sub\n");
+        "main.iet(2): [call file=\"main.iet\" label=\"nowhere\"] 指定された場所は見つかりません。\n"
+        "sub.iet(1): [jump file=\"sub.iet\" label=\"gone\"] 指定された場所は見つかりません。\n"
+        "sub.iet(2): debugprint sub\n");
     EXPECT_EQ(Engine().GetCaret().m_file, "sub.iet");
     EXPECT_EQ(Engine().GetCallDepth(), 0u);
 }

@@ -16,6 +16,7 @@
 
 #include "LayerTestSupport.h"
 
+#include "GRAPHICS/CGraphicContext.h"
 #include "support/RunCommand.h"
 
 #include <filesystem>
@@ -201,8 +202,7 @@ TEST_F(LayerFrames, MasksFadeTheImageFromLeftToRight)
 
 TEST_F(LayerFrames, RootMovesEverything)
 {
-    // Nothing clears the screen while layers are shown, so the band the
-    // moved root uncovers keeps the previous frame's pixels.
+    // The band the moved root uncovers at the left and top is cleared.
     EXPECT_EQ(RunStages("[lyc id=0 file=bg]\n"
                         "[lyc id=1 file=arrow]\n[lyprop id=1 left=20 top=20]\n"
                         "[lyc id=g.a file=tile]\n[lyprop id=g.a left=90 top=50]\n"
@@ -271,6 +271,87 @@ TEST_F(LayerScreenFit, TallerWindowGetsBarsAboveAndBelow)
     OpenWindow(160, 150);
     ShowScene();
     ExpectGoldenFrame(*RenderFrame(), "letterbox");
+}
+
+// The engine in a window of the game's size, its frames checked pixel by
+// pixel.
+class LayerPixels : public LayerEngineTest {
+protected:
+    // Blue, green and red of the frame's pixel.
+    static std::uint32_t ColourAt(ISurface& frame, int x, int y)
+    {
+        frame.Lock();
+        const std::uint32_t colour = frame.GetPixel(CPoint(x, y)) & 0xFFFFFFu;
+        frame.Unlock();
+        return colour;
+    }
+    // Every channel within tolerance: bilinear filtering may round
+    // neighbours of the same colour one apart.
+    static bool IsNear(std::uint32_t a, std::uint32_t b, int tolerance = 2)
+    {
+        for (int shift = 0; shift < 24; shift += 8) {
+            const int difference = static_cast<int>((a >> shift) & 255u) - static_cast<int>((b >> shift) & 255u);
+            if (difference > tolerance || difference < -tolerance)
+                return false;
+        }
+        return true;
+    }
+};
+
+TEST_F(LayerPixels, EnlargedLayerCoversItsWholeAreaUpToTheTopAndLeftEdges)
+{
+    // The tile (48 pixels square, uniform rows) doubled about its top left
+    // corner covers (0, 0) to (95, 95), over the grey grid lines of the
+    // background along the screen's top and left edges.
+    Write("main.iet",
+        "[lyc id=0 file=bg]\n"
+        "[lyc id=1 file=tile]\n[lyprop id=1 anchorx=0 anchory=0 xscale=200 yscale=200]\n"
+        "[flip]\n[stop]\n");
+    Start();
+    Frame();
+    const std::unique_ptr<ISurface> frame = RenderFrame();
+    for (int i = 0; i < 96; ++i) {
+        EXPECT_TRUE(IsNear(ColourAt(*frame, i, 0), ColourAt(*frame, i, 1))) << "top edge, column " << i;
+        EXPECT_TRUE(IsNear(ColourAt(*frame, 0, i), ColourAt(*frame, 1, i))) << "left edge, row " << i;
+    }
+    // The tile's warm colour reaches the corner, and nothing beyond its
+    // right and bottom edges.
+    EXPECT_TRUE(IsNear(ColourAt(*frame, 0, 0), 0xE69646u)) << std::hex << ColourAt(*frame, 0, 0);
+    EXPECT_TRUE(IsNear(ColourAt(*frame, 95, 95), 0xE69646u)) << std::hex << ColourAt(*frame, 95, 95);
+    EXPECT_FALSE(IsNear(ColourAt(*frame, 96, 50), 0xE69646u));
+    EXPECT_FALSE(IsNear(ColourAt(*frame, 50, 96), 0xE69646u));
+}
+
+TEST_F(LayerPixels, BandUncoveredByTheMovedRootShowsTheClearColour)
+{
+    // The tile covers (0, 0) to (47, 47); moving the root by (30, 20)
+    // uncovers a band where the tile was drawn before.
+    Write("main.iet",
+        "[lyc id=0 file=tile]\n[flip]\n[@]\n"
+        "[lyprop id=! left=30 top=20]\n[flip]\n[@]\n"
+        "[lyprop id=! left=0 top=0]\n[flip]\n[stop]\n");
+    Start();
+    Frame();
+    RenderFrame();
+    const std::uint32_t warm = 0xE69646u;
+    EXPECT_EQ(ColourAt(*RenderFrame(), 0, 0), warm);
+
+    Frame({Enter});
+    const std::unique_ptr<ISurface> moved = RenderFrame();
+    EXPECT_EQ(ColourAt(*moved, 70, 60), warm) << "the tile moved with the root";
+    for (const auto& [x, y] : {std::pair {0, 0}, {29, 47}, {47, 19}, {10, 60}, {100, 5}})
+        EXPECT_EQ(ColourAt(*moved, x, y), 0u) << x << ", " << y;
+
+    // With the root in place nothing is uncovered that a frame must clear:
+    // the frame draws over what the target held.
+    Frame({Enter});
+    ISurface& target = *Graphics().GetRenderer().GetRenderTarget();
+    target.Lock();
+    target.Fill(0xFF102030u);
+    target.Unlock();
+    const std::unique_ptr<ISurface> back = RenderFrame();
+    EXPECT_EQ(ColourAt(*back, 0, 0), warm);
+    EXPECT_EQ(ColourAt(*back, 100, 100), 0x102030u);
 }
 
 }  // namespace

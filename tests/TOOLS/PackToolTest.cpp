@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 namespace navarel {
@@ -74,6 +75,25 @@ TEST_F(PackToolTest, CatFindsArchiveAppendedToTheEngine)
     const auto sky = RunPackTool("cat " + Quoted("single") + " 'image\\bg\\sky.png'");
     EXPECT_EQ(sky.status, 0) << sky.output;
     EXPECT_EQ(sky.output, "SKY");
+}
+
+TEST_F(PackToolTest, SingleFileGameTakesThePermissionsOfTheProgram)
+{
+    namespace fs = std::filesystem;
+    m_game.WriteFile("engine", std::string(1, '\x7F') + "ELF" + std::string(64, '\0'));
+    // A game written over an older, non-executable one gets them as well.
+    m_game.WriteFile("single/navarel", "old");
+    fs::permissions(m_game.GetPath() / "single/navarel", fs::perms::owner_read | fs::perms::owner_write);
+    for (const fs::perms mode : {fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                 fs::perms::others_read | fs::perms::others_exec,
+             fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        fs::permissions(m_game.GetPath() / "engine", mode);
+        const auto created = RunPackTool("create --format=pf2 --append-to=" + Quoted("engine") + " -o " +
+            Quoted("single/navarel") + " " + Quoted("source"));
+        ASSERT_EQ(created.status, 0) << created.output;
+        EXPECT_EQ(fs::status(m_game.GetPath() / "single/navarel").permissions(), mode);
+    }
 }
 
 TEST_F(PackToolTest, ErrorsExitWithAMessage)

@@ -210,6 +210,17 @@ bool CPackArchiveWriter::Write(const std::filesystem::path& output, Format forma
     out.close();
     if (!out)
         return Fail("cannot write " + output.string());
+    if (program) {
+        // A single-file game is started like the program it was made from,
+        // so it gets the same read, write and execute permissions.
+        std::error_code error;
+        const std::filesystem::perms mode = std::filesystem::status(*program, error).permissions();
+        if (!error)
+            std::filesystem::permissions(output, mode & std::filesystem::perms::all, error);
+        if (error)
+            return Fail(
+                "cannot give " + output.string() + " the permissions of " + program->string() + ": " + error.message());
+    }
     return false;
 }
 

@@ -29,7 +29,8 @@ public:
 
     // Writes the archive to output, creating its folders; with program given, output is the
     // program's bytes, then the archive, then the archive's start offset in
-    // the last four bytes. True on failure, with GetError saying why.
+    // the last four bytes, with the program's permissions. True on failure,
+    // with GetError saying why.
     bool Write(const std::filesystem::path& output, Format format, const std::filesystem::path* program = nullptr);
 
 private:
