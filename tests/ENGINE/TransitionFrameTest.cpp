@@ -95,6 +95,20 @@ TEST_F(TransitionFrames, ColourRuleIsRefusedAndNothingChanges)
     ExpectGoldenFrame(Shot(32), "motion-old");
 }
 
+TEST_F(TransitionFrames, ResetFadesTheOldScreenOut)
+{
+    // The reset in frame 1 removes the layers and boots again (a "g."
+    // variable outlives it); the old screen fades out over the empty new
+    // one in a second, then the boot script goes on with the scene.
+    EXPECT_EQ(Run("[if estimate=\"$g.booted!=1\"]\n[var name=g.booted data=1]\n[lyc id=0 file=bg]\n[flip]\n[reset]\n"
+                  "[/if]\n"
+                  "[lyc id=0 file=scene]\n[flip]\n[stop]\n",
+                  70, {32, 65}),
+        "");
+    ExpectGoldenFrame(Shot(32), "motion-reset-middle");
+    ExpectGoldenFrame(Shot(65), "motion-new");
+}
+
 TEST_F(TransitionFrames, AnimationLoopsAtItsEndMarker)
 {
     // Frames at 0, 100 and 200 ms and the loop marker at 300 ms: about 50 ms
