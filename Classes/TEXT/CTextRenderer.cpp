@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 namespace navarel {
 
@@ -55,6 +56,14 @@ template <typename T> std::deque<T> Shuffled(std::deque<T> values)
     for (std::size_t i = values.size(); i > 1; --i)
         std::swap(values[i - 1], values[static_cast<std::size_t>(std::rand()) % i]);
     return values;
+}
+
+// The delay of one step of the display order. Scenarios and saved games may
+// give any delay, so the product saturates instead of overflowing.
+int StepDelay(double product)
+{
+    return static_cast<int>(std::clamp(product, static_cast<double>(std::numeric_limits<int>::min()),
+        static_cast<double>(std::numeric_limits<int>::max())));
 }
 
 template <typename T> T TakeFront(std::deque<T>& values)
@@ -169,18 +178,18 @@ void COneBlock::PlayTweens(
     const CTweenInfo& tween, std::deque<std::int32_t>& seq, std::deque<float>& rubySeq, CTweenIds& ids)
 {
     if (tween.entire) {
-        ids.insert(StartTextTween(*this, tween, tween.delay * TakeFront(seq)));
+        ids.insert(StartTextTween(*this, tween, StepDelay(static_cast<double>(tween.delay) * TakeFront(seq))));
         return;
     }
     for (const auto& c : m_base) {
         const std::int32_t step = TakeFront(seq);
         if (c->GetGlyphLayer())
-            ids.insert(StartTextTween(*c, tween, tween.delay * step));
+            ids.insert(StartTextTween(*c, tween, StepDelay(static_cast<double>(tween.delay) * step)));
     }
     for (const auto& c : m_ruby) {
         const float step = TakeFront(rubySeq);
         if (c->GetGlyphLayer())
-            ids.insert(StartTextTween(*c, tween, static_cast<int>(step * static_cast<float>(tween.delay))));
+            ids.insert(StartTextTween(*c, tween, StepDelay(step * static_cast<float>(tween.delay))));
     }
 }
 
@@ -368,6 +377,15 @@ bool CTextRenderer::IsLeavingDone() const
 void CTextRenderer::SetProperty(const CProperty& property)
 {
     m_property = property;
+    // Scenarios and saved games may give any 32-bit value; the layout adds
+    // positions, sizes and spaces line by line, which such values would
+    // overflow. No text area is larger than these bounds.
+    for (std::int32_t* length : {&m_property.left, &m_property.top, &m_property.width, &m_property.height,
+             &m_property.entireanchorx, &m_property.entireanchory})
+        *length = std::clamp(*length, -kMaxAreaLength, kMaxAreaLength);
+    for (std::int32_t* space : {&m_property.spacetop, &m_property.spacemiddle, &m_property.spacebottom,
+             &m_property.kerning, &m_property.rubykerning})
+        *space = std::clamp(*space, -kMaxSpace, kMaxSpace);
 }
 
 void CTextRenderer::SetProhibit(const CStringSet& head, const CStringSet& foot)

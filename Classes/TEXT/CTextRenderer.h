@@ -38,6 +38,10 @@ public:
     static constexpr std::int32_t kAreaFull = -2;
     // Latin runs are cut into units of at most this many bytes.
     static constexpr std::size_t kMaxUnitLength = 1023;
+    // SetProperty keeps the area's positions and sizes within this many
+    // pixels of 0, and spaces and kerning within kMaxSpace.
+    static constexpr std::int32_t kMaxAreaLength = 65536;
+    static constexpr std::int32_t kMaxSpace = 1024;
 
     class COneLine : public CDisplayObject {
     public:
@@ -194,7 +198,8 @@ public:
     virtual bool IsTweenDone() const;
     virtual bool IsLeavingDone() const;
 
-    // Applies to text laid out afterwards.
+    // Applies to text laid out afterwards; lengths beyond the bounds above
+    // are cut to them.
     void SetProperty(const CProperty& property);
     // Empty sets take the defaults of the charset.
     virtual void SetProhibit(const CStringSet& head, const CStringSet& foot);

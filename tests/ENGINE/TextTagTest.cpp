@@ -213,6 +213,31 @@ TEST_F(TextTags, WaitForTextAndForDisplay)
     CTweenRegistry::GetInstance().DeleteAllTweens();
 }
 
+TEST_F(TextTags, WaitForDisplayWaitsForTheLeavingPage)
+{
+    CRegistryTextTweenStarter starter(CTweenRegistry::GetInstance());
+    SetTextTweenStarter(&starter);
+    StartWith(std::string(SmallArea) + "AB[wait time=0][rp][wait scenario=2][stop]");
+    CTextTweenInfo leave;
+    leave.param = CTextTweenInfo::PARAM_ALPHA;
+    leave.diff = -255;
+    leave.msec = 100;
+    leave.out = true;
+    Text().GetTweens("", CTextTags::TweenList::Out).push_back(leave);
+    Frame();
+    Frame();
+    Frame();
+    EXPECT_EQ(State(), CNavarel::WaitState::TimedWait);
+    EXPECT_FALSE(Text().IsDisplayDone());
+    CTweenRegistry::GetInstance().UpdateTweens(m_now);
+    m_now += 200;
+    CTweenRegistry::GetInstance().UpdateTweens(m_now);
+    Frame();
+    EXPECT_EQ(State(), CNavarel::WaitState::Stopped);
+    SetTextTweenStarter(nullptr);
+    CTweenRegistry::GetInstance().DeleteAllTweens();
+}
+
 TEST_F(TextTags, FontStackPushesReplacesAndNeverPopsTheBottom)
 {
     StartWith("[font size=20][font size=30 stack=0][font size=40][/font][@][/font][/font][@]");
