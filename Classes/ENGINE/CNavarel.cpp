@@ -77,6 +77,9 @@ CNavarel::CNavarel(CGameWindow& window, CInput& input, const CSystemSettings& se
         std::make_unique<CTransitionTags>(*this, m_graphics.get(), *m_saveData, CTweenRegistry::GetInstance());
     m_animationTags = std::make_unique<CAnimationTags>(*this, m_graphics.get(), *m_saveData, CTimer::GetInstance());
     m_textTags = std::make_unique<CTextTags>(*this, m_graphics.get());
+    // Voices belong to the page they are heard on, so the backlog can play
+    // them again.
+    m_soundTags->SetPageRecorder([this](const CScriptBlock& block) { m_textTags->RecordBlock(block, Restoring::No); });
     RegisterTags();
 }
 

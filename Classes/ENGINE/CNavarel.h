@@ -154,8 +154,6 @@ public:
     // Music, effects and voices.
     CSoundTags& GetSound() { return *m_soundTags; }
     const CSoundTags& GetSound() const { return *m_soundTags; }
-    // The tween tags' state: the text tween definitions message layers play.
-    CTweenTags& GetTweenTags() { return *m_tweenTags; }
     // The text topic: message layers, page records, glyph and backlog.
     CTextTags& GetText() { return *m_textTags; }
     // The block stepping runs next: the first pending block, else the block

@@ -71,6 +71,8 @@ void CTextTags::RegisterTags(CTagTable& table)
     table.Register("writebacklog", *this, &CTextTags::TagWriteBacklog);
     table.Register("glyph", *this, &CTextTags::TagGlyph);
     table.Register("backlog", *this, &CTextTags::TagBacklog);
+    table.Register("scein", *this, &CTextTags::TagSceneInOut);
+    table.Register("sceout", *this, &CTextTags::TagSceneInOut);
 }
 
 // ---- Queries ----
@@ -679,6 +681,18 @@ void CTextTags::FadeOutLayer(std::string_view id)
     auto tween = std::make_unique<TTween<int>>(
         MakeTweenSetter(node, TweenProperty::Alpha), node->GetAlpha(), 0, FadeMilliseconds, 0);
     node->AddTween(CTweenRegistry::GetInstance().RegisterTween(std::move(tween)));
+}
+
+bool CTextTags::TagSceneInOut(const CScriptBlock& block, Restoring restoring)
+{
+    // The characters go back to their laid-out places, then play the "show"
+    // ("scein") or "hide" ("sceout") tweens of the layer from there.
+    if (CLinkableTextRenderer* layer = GetCurrentLayer()) {
+        layer->RestoreLayout();
+        layer->PlayTweens(GetTweens(m_currentId, block.GetName() == "scein" ? TweenList::Show : TweenList::Hide), false);
+    }
+    RecordBlock(block, restoring);
+    return false;
 }
 
 void CTextTags::HideCurrentLayer()

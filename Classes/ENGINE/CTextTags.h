@@ -115,6 +115,7 @@ private:
     using CFontStack = std::deque<CFontProperty>;
     using CTweenLists = std::array<std::vector<CTextTweenInfo>, 4>;
 
+    bool TagSceneInOut(const CScriptBlock& block, Restoring restoring);
     bool TagFontDefault(const CScriptBlock& block, Restoring restoring);
     bool TagFontInit(const CScriptBlock& block, Restoring restoring);
     bool TagFont(const CScriptBlock& block, Restoring restoring);

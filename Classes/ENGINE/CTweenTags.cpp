@@ -9,11 +9,14 @@
 #include "DISPLAY/VisualProperties.h"
 #include "ENGINE/CNavarel.h"
 #include "ENGINE/CTagTable.h"
+#include "ENGINE/CTextTags.h"
 #include "ENGINE/Parameters.h"
 #include "GRAPHICS/CGraphicContext.h"
 #include "SAVE/CSaveData.h"
+#include "TEXT/CBackLog.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 namespace navarel {
@@ -23,22 +26,25 @@ namespace {
 constexpr std::string_view PropertyTagName = "lyprop";
 constexpr std::string_view TweenTagName = "lytween";
 
+// A "type" name of "scetween": a list of the current message layer or of
+// the backlog.
 struct CListName {
     std::string_view name;
-    CTweenTags::TextTweenList list;
+    std::optional<CTextTags::TweenList> layerList;
+    CBackLog::TweenList backlogList;
     // The characters come in (false) or go out (true).
     bool out;
 };
 
 constexpr std::array<CListName, 8> kListNames = {{
-    {"in", CTweenTags::TextTweenList::In, false},
-    {"out", CTweenTags::TextTweenList::Out, true},
-    {"show", CTweenTags::TextTweenList::Show, false},
-    {"hide", CTweenTags::TextTweenList::Hide, true},
-    {"backlog_down_in", CTweenTags::TextTweenList::BacklogDownIn, false},
-    {"backlog_down_out", CTweenTags::TextTweenList::BacklogDownOut, true},
-    {"backlog_up_in", CTweenTags::TextTweenList::BacklogUpIn, false},
-    {"backlog_up_out", CTweenTags::TextTweenList::BacklogUpOut, true},
+    {"in", CTextTags::TweenList::In, {}, false},
+    {"out", CTextTags::TweenList::Out, {}, true},
+    {"show", CTextTags::TweenList::Show, {}, false},
+    {"hide", CTextTags::TweenList::Hide, {}, true},
+    {"backlog_down_in", std::nullopt, CBackLog::TweenList::DownIn, false},
+    {"backlog_down_out", std::nullopt, CBackLog::TweenList::DownOut, true},
+    {"backlog_up_in", std::nullopt, CBackLog::TweenList::UpIn, false},
+    {"backlog_up_out", std::nullopt, CBackLog::TweenList::UpOut, true},
 }};
 
 const CListName* FindListName(std::string_view type)
@@ -47,8 +53,6 @@ const CListName* FindListName(std::string_view type)
         kListNames.begin(), kListNames.end(), [type](const CListName& entry) { return entry.name == type; });
     return found == kListNames.end() ? nullptr : &*found;
 }
-
-constexpr std::size_t kMessageLayerLists = 4;
 
 // A flag parameter: present and not "0".
 bool IsFlagSet(const CScriptBlock& block, std::string_view key)
@@ -254,24 +258,10 @@ CTweenTags::CTextTweens* CTweenTags::FindTextTweens(std::string_view type)
     const CListName* entry = FindListName(type);
     if (!entry)
         return nullptr;
-    const auto index = static_cast<std::size_t>(entry->list);
-    if (index >= kMessageLayerLists)
-        return &m_backlogTweens[index - kMessageLayerLists];
-    auto layer = m_messageLayerTweens.find(m_currentMessageLayer);
-    if (layer == m_messageLayerTweens.end())
-        layer = m_messageLayerTweens.emplace(m_currentMessageLayer, CListSet {}).first;
-    return &layer->second[index];
-}
-
-const CTweenTags::CTextTweens& CTweenTags::GetTextTweens(std::string_view messageLayer, TextTweenList list) const
-{
-    static const CTextTweens none;
-    const auto index = static_cast<std::size_t>(list);
-    if (index >= kMessageLayerLists)
-        return index < static_cast<std::size_t>(TextTweenList::Count) ? m_backlogTweens[index - kMessageLayerLists]
-                                                                      : none;
-    const auto layer = m_messageLayerTweens.find(messageLayer);
-    return layer == m_messageLayerTweens.end() ? none : layer->second[index];
+    CTextTags& text = m_engine.GetText();
+    if (entry->layerList)
+        return &text.GetTweens(text.GetCurrentId(), *entry->layerList);
+    return &text.GetBackLog().GetTweens(entry->backlogList);
 }
 
 bool CTweenTags::TagSceneTween(const CScriptBlock& block, Restoring)

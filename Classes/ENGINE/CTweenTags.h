@@ -25,24 +25,12 @@ class IDisplayObject;
 // The tween tags: "lytween" and "lytweendel" on layers, the root ("!") and
 // the interface objects ("~name"); "tweenset" ... "/tweenset", which records
 // the tweens in between into one queue that plays them one after the other;
-// and "scetween", which keeps the definitions of the per-character text
-// tweens that message layers and the backlog play. Tweens run in the
+// and "scetween", which edits the definitions of the per-character text
+// tweens that the text topic's message layers and backlog keep and play. Tweens run in the
 // process's tween registry; "lytween" leaves in the layer recipe what a
 // loaded game needs to show the same values.
 class CTweenTags {
 public:
-    // The lists of text tween definitions, in the order of the "type" names.
-    enum class TextTweenList {
-        In,
-        Out,
-        Show,
-        Hide,
-        BacklogDownIn,
-        BacklogDownOut,
-        BacklogUpIn,
-        BacklogUpOut,
-        Count,
-    };
     using CTextTweens = std::vector<CTextTweenInfo>;
 
     // The graphics context is null when no drawing back end could be set up;
@@ -54,16 +42,7 @@ public:
 
     void RegisterTags(CTagTable& table);
 
-    // The text tween definitions of a message layer (by name; the first
-    // four lists) or of the backlog (the other four).
-    const CTextTweens& GetTextTweens(std::string_view messageLayer, TextTweenList list) const;
-    // The message layer that "scetween" edits; message layers set it when
-    // the current one changes.
-    void SetCurrentMessageLayer(std::string name) { m_currentMessageLayer = std::move(name); }
-
 private:
-    using CListSet = std::array<CTextTweens, 4>;
-
     // What a tween tag acts on: a layer node, the root or an interface
     // object (then interfaceName is its name without the "~").
     struct CTarget {
@@ -100,9 +79,6 @@ private:
     // Completions hold this weakly: a tween that outlives the topic does
     // not call into it.
     std::shared_ptr<CTweenTags*> m_self = std::make_shared<CTweenTags*>(this);
-    std::string m_currentMessageLayer;
-    std::map<std::string, CListSet, std::less<>> m_messageLayerTweens;
-    CListSet m_backlogTweens;
 };
 
 }  // namespace navarel

@@ -238,6 +238,34 @@ TEST_F(TextTags, WaitForDisplayWaitsForTheLeavingPage)
     CTweenRegistry::GetInstance().DeleteAllTweens();
 }
 
+TEST_F(TextTags, SceoutPlaysTheHideTweensOfTheLayerAndItAndVoicesAreRecorded)
+{
+    CRegistryTextTweenStarter starter(CTweenRegistry::GetInstance());
+    SetTextTweenStarter(&starter);
+    StartWith(std::string(SmallArea) +
+        "[scetween mode=add type=hide param=alpha diff=-255 msec=100]AB[/voice][wait time=0][sceout][scein][sceout][stop]");
+    Frame();
+    Frame();
+    EXPECT_EQ(State(), CNavarel::WaitState::Stopped);
+    EXPECT_EQ(RecordNames(""), std::vector<std::string>({"font", "AB", "/voice", "sceout", "scein", "sceout"}));
+    CTweenRegistry::GetInstance().UpdateTweens(m_now);
+    m_now += 200;
+    CTweenRegistry::GetInstance().UpdateTweens(m_now);
+    const CLinkableTextRenderer* layer = Text().FindLayer("");
+    ASSERT_NE(layer, nullptr);
+    ASSERT_FALSE(layer->GetLines().empty());
+    int characters = 0;
+    for (const auto& block : layer->GetLines().front()->GetBlocks()) {
+        for (const auto& character : block->GetBaseChars()) {
+            EXPECT_EQ(character->GetGlyphLayer()->GetAlpha(), 0) << "the hide tween faded the character out";
+            ++characters;
+        }
+    }
+    EXPECT_EQ(characters, 2);
+    SetTextTweenStarter(nullptr);
+    CTweenRegistry::GetInstance().DeleteAllTweens();
+}
+
 TEST_F(TextTags, FontStackPushesReplacesAndNeverPopsTheBottom)
 {
     StartWith("[font size=20][font size=30 stack=0][font size=40][/font][@][/font][/font][@]");

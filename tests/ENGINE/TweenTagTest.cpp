@@ -1,7 +1,8 @@
 #include "LayerTestSupport.h"
 
 #include "DISPLAY/CTweenRegistry.h"
-#include "ENGINE/CTweenTags.h"
+#include "ENGINE/CTextTags.h"
+#include "TEXT/CBackLog.h"
 #include "GRAPHICS/CGraphicContext.h"
 #include "SAVE/CSaveData.h"
 
@@ -232,9 +233,9 @@ TEST_F(TweenTags, SceneTweenKeepsTheTextTweenDefinitions)
                       "[scetween mode=add type=show param=top]\n[scetween mode=init type=show]\n[stop]\n");
     Start();
     TweenFrame();
-    using List = CTweenTags::TextTweenList;
-    const CTweenTags& tweens = Engine().GetTweenTags();
-    const CTweenTags::CTextTweens& in = tweens.GetTextTweens("", List::In);
+    using List = CTextTags::TweenList;
+    CTextTags& text = Engine().GetText();
+    const std::vector<CTextTweenInfo>& in = text.GetTweens("", List::In);
     ASSERT_EQ(in.size(), 2u);
     EXPECT_EQ(in[0].param, CTextTweenInfo::PARAM_ALPHA);
     EXPECT_FALSE(in[0].entire);
@@ -248,15 +249,16 @@ TEST_F(TweenTags, SceneTweenKeepsTheTextTweenDefinitions)
     EXPECT_EQ(in[1].ease, 0);
     EXPECT_EQ(in[1].diff, 98304);
     EXPECT_TRUE(in[1].randomdelay);
-    const CTweenTags::CTextTweens& hide = tweens.GetTextTweens("", List::Hide);
+    const std::vector<CTextTweenInfo>& hide = text.GetTweens("", List::Hide);
     ASSERT_EQ(hide.size(), 1u);
     EXPECT_EQ(hide[0].param, 6) << "plays no tween";
     EXPECT_EQ(hide[0].ease, 31);
     EXPECT_TRUE(hide[0].out);
-    ASSERT_EQ(tweens.GetTextTweens("", List::BacklogUpOut).size(), 1u);
-    EXPECT_TRUE(tweens.GetTextTweens("", List::BacklogUpOut)[0].out);
-    EXPECT_TRUE(tweens.GetTextTweens("", List::Show).empty());
-    EXPECT_TRUE(tweens.GetTextTweens("other", List::In).empty());
+    const std::vector<CTextTweenInfo>& backlogUpOut = text.GetBackLog().GetTweens(CBackLog::TweenList::UpOut);
+    ASSERT_EQ(backlogUpOut.size(), 1u);
+    EXPECT_TRUE(backlogUpOut[0].out);
+    EXPECT_TRUE(text.GetTweens("", List::Show).empty());
+    EXPECT_TRUE(text.GetTweens("other", List::In).empty());
 }
 
 }  // namespace
