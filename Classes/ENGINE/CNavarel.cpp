@@ -5,6 +5,7 @@
 #include "ENGINE/CDebugTags.h"
 #include "ENGINE/CFileTags.h"
 #include "ENGINE/CLayerTags.h"
+#include "ENGINE/CLuaTags.h"
 #include "ENGINE/CVarTags.h"
 #include "ENGINE/CWindowTags.h"
 #include "FILE/CPackFile.h"
@@ -64,6 +65,7 @@ CNavarel::CNavarel(CGameWindow& window, CInput& input, const CSystemSettings& se
     m_fileTags = std::make_unique<CFileTags>(*this);
     m_debugTags = std::make_unique<CDebugTags>(*this);
     m_varTags = std::make_unique<CVarTags>(*this, *m_variables, window, m_graphics.get(), settings.saveFolder);
+    m_luaTags = std::make_unique<CLuaTags>(*this, input, *m_varTags, settings.gameFolder);
     RegisterTags();
 }
 
@@ -78,7 +80,6 @@ void CNavarel::RegisterTags()
 {
     // Interpreter core.
     Register("reset", &CNavarel::TagReset);
-    Register("lua", &CNavarel::TagLua);
 
     // Control flow, macros and waits.
     Register("tag", &CNavarel::TagTag);
@@ -103,6 +104,7 @@ void CNavarel::RegisterTags()
     m_fileTags->RegisterTags(m_tagTable);
     m_debugTags->RegisterTags(m_tagTable);
     m_varTags->RegisterTags(m_tagTable);
+    m_luaTags->RegisterTags(m_tagTable);
 }
 
 bool CNavarel::Boot()
@@ -129,6 +131,7 @@ bool CNavarel::Boot()
     m_debugLevel = m_settings.debugLevel;
 
     m_eventBlocks.fill(CScriptBlock());
+    m_luaTags->ClearHandlers();
 
     for (const char* name : {"s.bgmvol", "s.sevol", "s.voicevol", "s.automodewait"})
         m_variables->SetInt(name, 1000);
@@ -191,6 +194,14 @@ CNavarel::CLoadedScript* CNavarel::FindScript(std::string_view name)
     return found == m_scripts.end() ? nullptr : &found->second;
 }
 
+const CScriptBlock* CNavarel::FindBlock(std::string_view file, std::int32_t index)
+{
+    const CLoadedScript* script = FindScript(file);
+    if (!script || index < 0 || static_cast<std::size_t>(index) >= script->m_blocks.size())
+        return nullptr;
+    return &script->m_blocks[static_cast<std::size_t>(index)];
+}
+
 bool CNavarel::LoadScript(std::string& name)
 {
     if (m_scripts.contains(name))
@@ -212,8 +223,8 @@ bool CNavarel::LoadScript(std::string& name)
         // A later label of the same name wins.
         if (block.GetType() == CScriptBlock::Type::Label)
             script.m_labels.insert_or_assign(block.GetName(), static_cast<std::int32_t>(index));
-        // Embedded Lua chunks run here once the Lua bridge exists.
     }
+    m_luaTags->RunEmbeddedChunks(name, script.m_blocks);
     SyncReadFlags(name, m_scripts.emplace(name, std::move(script)).first->second);
     return false;
 }
