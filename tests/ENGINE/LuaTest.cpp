@@ -1,4 +1,5 @@
 #include "EngineTestSupport.h"
+#include "support/RunCommand.h"
 
 #include <gmock/gmock.h>
 
@@ -215,6 +216,39 @@ TEST_F(Lua, EngineMethodsReadAndDriveTheInterpreter)
     Start();
     m_device.m_down.insert(Enter);
     EXPECT_EQ(Frame(), "Lua: 42 1017 true true\nmain.iet(13): debugprint landed\n");
+}
+
+// The whole program: a chunk, calllua, a Lua-started wait, the frame handler
+// and a native extension, with the log on standard output.
+TEST(LuaProgram, AScenarioUsesLuaAndANativeExtensionThroughTheProgram)
+{
+    TemporaryGameFolder folder;
+    std::filesystem::copy_file(NAVAREL_NATIVE_PLUGIN, folder.GetPath() / "plugin.so");
+    folder.WriteFile("system.ini",
+        "[WINDOWS]\nWIDTH=160\nHEIGHT=120\nCHARSET=UTF-8\nDEBUG_MODE=1\nDEBUG_LEVEL=1\n"
+        "SAVEPATH=save\n");
+    folder.WriteFile("main.iet",
+        "[lua]\n"
+        "frames = 0\n"
+        "function count(e) frames = frames + 1 end\n"
+        "function start(e, p)\n"
+        "  e:debug('start ' .. p.greeting)\n"
+        "  e:setEventHandler({onEnterFrame = 'count'})\n"
+        "  e:tag({'wait', time = 100})\n"
+        "end\n"
+        "function report(e) e:debug('frames ' .. frames .. ' native ' .. e:var('f.out')) end\n"
+        "[/lua]\n"
+        "[calllua function=start greeting=hello]\n"
+        "[callnative module=plugin.dll method=Echo param=ok result=f.out]\n"
+        "[calllua function=report]\n"
+        "[exit]\n");
+    const CommandResult result = RunCommand(
+        std::string(NAVAREL_PROGRAM) + " --headless --game=" + ShellQuoted(folder.GetPath().string()) + " --frames=30");
+    EXPECT_EQ(result.status, 0) << result.errors;
+    // The handler runs from the frame after it was set until the 100 ms wait
+    // ends: frames at 60 per second, so 6 or 7 of them.
+    EXPECT_THAT(result.output, HasSubstr("Lua: start hello\n"));
+    EXPECT_THAT(result.output, ::testing::ContainsRegex("Lua: frames [67] native echo:ok\n"));
 }
 
 // The test libraries are copied into the game folder the way a game ships
