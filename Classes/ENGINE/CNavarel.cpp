@@ -8,6 +8,7 @@
 #include "ENGINE/CDebugTags.h"
 #include "ENGINE/CFileTags.h"
 #include "ENGINE/CLayerTags.h"
+#include "ENGINE/CLuaTags.h"
 #include "ENGINE/CSoundTags.h"
 #include "ENGINE/CTextTags.h"
 #include "ENGINE/CTransitionTags.h"
@@ -80,6 +81,7 @@ CNavarel::CNavarel(CGameWindow& window, CInput& input, const CSystemSettings& se
     // Voices belong to the page they are heard on, so the backlog can play
     // them again.
     m_soundTags->SetPageRecorder([this](const CScriptBlock& block) { m_textTags->RecordBlock(block, Restoring::No); });
+    m_luaTags = std::make_unique<CLuaTags>(*this, input, *m_varTags, settings.gameFolder);
     RegisterTags();
 }
 
@@ -94,7 +96,6 @@ void CNavarel::RegisterTags()
 {
     // Interpreter core.
     Register("reset", &CNavarel::TagReset);
-    Register("lua", &CNavarel::TagLua);
 
     // Control flow, macros and waits.
     Register("tag", &CNavarel::TagTag);
@@ -124,6 +125,7 @@ void CNavarel::RegisterTags()
     m_transitionTags->RegisterTags(m_tagTable);
     m_animationTags->RegisterTags(m_tagTable);
     m_textTags->RegisterTags(m_tagTable);
+    m_luaTags->RegisterTags(m_tagTable);
 }
 
 bool CNavarel::Boot()
@@ -153,6 +155,7 @@ bool CNavarel::Boot()
     m_soundTags->Reset();
     // Message layers are made for the charset just read.
     m_textTags->Reset();
+    m_luaTags->ClearHandlers();
 
     for (const char* name : {"s.bgmvol", "s.sevol", "s.voicevol", "s.automodewait"})
         m_variables->SetInt(name, 1000);
@@ -215,6 +218,14 @@ CNavarel::CLoadedScript* CNavarel::FindScript(std::string_view name)
     return found == m_scripts.end() ? nullptr : &found->second;
 }
 
+const CScriptBlock* CNavarel::FindBlock(std::string_view file, std::int32_t index)
+{
+    const CLoadedScript* script = FindScript(file);
+    if (!script || index < 0 || static_cast<std::size_t>(index) >= script->m_blocks.size())
+        return nullptr;
+    return &script->m_blocks[static_cast<std::size_t>(index)];
+}
+
 bool CNavarel::LoadScript(std::string& name)
 {
     if (m_scripts.contains(name))
@@ -236,8 +247,8 @@ bool CNavarel::LoadScript(std::string& name)
         // A later label of the same name wins.
         if (block.GetType() == CScriptBlock::Type::Label)
             script.m_labels.insert_or_assign(block.GetName(), static_cast<std::int32_t>(index));
-        // Embedded Lua chunks run here once the Lua bridge exists.
     }
+    m_luaTags->RunEmbeddedChunks(name, script.m_blocks);
     SyncReadFlags(name, m_scripts.emplace(name, std::move(script)).first->second);
     return false;
 }

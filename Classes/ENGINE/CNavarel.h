@@ -33,6 +33,7 @@ class CGraphicContext;
 class CInput;
 class CInputPointer;
 class CLayerTags;
+class CLuaTags;
 class CNavarelKeyConfig;
 class CNavarelVariables;
 class CSoundOutput;
@@ -140,6 +141,11 @@ public:
     std::int32_t GetDebugMode() const { return m_debugMode; }
     std::int32_t GetDebugLevel() const { return m_debugLevel; }
     std::size_t GetCallDepth() const { return m_callStack.size(); }
+    const std::deque<CCaret>& GetCallStack() const { return m_callStack; }
+    // The frame time the current Update received, in milliseconds.
+    std::uint32_t GetFrameTime() const { return m_frameTime; }
+    // A block of a loaded file, or null.
+    const CScriptBlock* FindBlock(std::string_view file, std::int32_t index);
     const CReadMarks& GetReadMarks() const { return m_readMarks; }
     const std::vector<std::string>& GetMacroFiles() const { return m_macroFiles; }
     CNavarelVariables& GetVariables() { return *m_variables; }
@@ -194,6 +200,11 @@ public:
     // one. Entering a click wait or a stop while not skipping writes the
     // persistent files that changed; entering the end writes them too.
     void SetWaitState(WaitState state);
+    // Sets the wait state (nothing while frozen) without any effect of
+    // entering it; the previous state takes the current one.
+    void SetStateDirectly(WaitState state);
+    // Moves the position to another block; the rest of the position stays.
+    void SetPosition(std::string file, std::int32_t index);
     // Returns to the previous state, then runs the event actions deferred
     // during the wait.
     void EndWait();
@@ -328,7 +339,6 @@ private:
     bool TagMacroDel(const CScriptBlock& block, Restoring restoring);
     bool TagTag(const CScriptBlock& block, Restoring restoring);
     bool TagReset(const CScriptBlock& block, Restoring restoring);
-    bool TagLua(const CScriptBlock& block, Restoring restoring);
 
     // The log (CNavarel_Log.cpp). The prefix is text of the game's charset.
     void LogArguments(int level, std::string_view prefix, const char* format, std::va_list arguments);
@@ -366,6 +376,7 @@ private:
     std::unique_ptr<CTransitionTags> m_transitionTags;
     std::unique_ptr<CAnimationTags> m_animationTags;
     std::unique_ptr<CTextTags> m_textTags;
+    std::unique_ptr<CLuaTags> m_luaTags;
     std::vector<std::string> m_macroFiles;
     CCaret m_caret;
     std::deque<CCaret> m_callStack;

@@ -358,11 +358,4 @@ bool CNavarel::TagReset(const CScriptBlock&, Restoring)
     return true;
 }
 
-bool CNavarel::TagLua(const CScriptBlock&, Restoring)
-{
-    // Embedded Lua runs when its file is loaded, never when the tag is
-    // reached.
-    return false;
-}
-
 }  // namespace navarel

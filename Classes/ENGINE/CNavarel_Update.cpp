@@ -2,6 +2,7 @@
 
 #include "APPLICATION/CInput.h"
 #include "APPLICATION/CNavarelKeyConfig.h"
+#include "ENGINE/CLuaTags.h"
 #include "ENGINE/CSoundTags.h"
 #include "ENGINE/CTextTags.h"
 #include "ENGINE/CTransitionTags.h"
@@ -40,6 +41,7 @@ bool CNavarel::Update(std::uint32_t now)
     if (m_graphics)
         m_graphics->Update();
     m_soundTags->Update(now);
+    m_luaTags->OnEnterFrame();
 
     if (HandleModeKeys())
         return true;
@@ -278,7 +280,22 @@ void CNavarel::SetWaitState(WaitState state)
     case WaitState::Dialog:
     case WaitState::Frozen: break;
     }
-    // The Lua click-wait handlers run here once Lua exists.
+    m_luaTags->OnWaitStateChanged(
+        static_cast<std::int32_t>(m_caret.m_previousState), static_cast<std::int32_t>(m_caret.m_state));
+}
+
+void CNavarel::SetStateDirectly(WaitState state)
+{
+    if (m_caret.m_state == WaitState::Frozen)
+        return;
+    m_caret.m_previousState = m_caret.m_state;
+    m_caret.m_state = state;
+}
+
+void CNavarel::SetPosition(std::string file, std::int32_t index)
+{
+    m_caret.m_file = std::move(file);
+    m_caret.m_index = index;
 }
 
 void CNavarel::EndWait()

@@ -65,6 +65,11 @@ CVarTags::CVarTags(CNavarel& engine, CNavarelVariables& variables, CGameWindow& 
 
 CVarTags::~CVarTags() = default;
 
+std::int32_t CVarTags::DrawRandom()
+{
+    return m_tag->DrawRandom();
+}
+
 void CVarTags::RegisterTags(CTagTable& table)
 {
     table.Register("var", *this, &CVarTags::TagVar);

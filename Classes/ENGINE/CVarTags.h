@@ -28,6 +28,8 @@ public:
     ~CVarTags() override;
 
     void RegisterTags(CTagTable& table);
+    // A draw from 0 to 65535 from the engine's random generator.
+    std::int32_t DrawRandom();
 
     std::int32_t GetScreenWidth() const override;
     std::int32_t GetScreenHeight() const override;

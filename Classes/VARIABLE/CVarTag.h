@@ -42,6 +42,8 @@ public:
     // through the global store; the charset of the store decides how text is
     // stepped and in which charset messages arrive.
     void Execute(const CScriptParams& params, const LogSink& log);
+    // A draw from 0 to RandomMaximum.
+    std::int32_t DrawRandom();
 
 private:
     // The parameters of the tag being run, read the way every tag reads them.
@@ -78,7 +80,6 @@ private:
     void SetArray(const std::string& name, const std::vector<std::string>& elements);
     void SetLayerInfo(const std::string& prefix, const IVarTagQueries::CLayerInfo& layer);
     std::string GetSaveFilePath(std::string_view fileName) const;
-    std::int32_t DrawRandom();
 
     void VarExist(const CCall& call);
     void Random(const CCall& call);

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "ENGINE/TagHandler.h"
+#include "LUA/ILuaHost.h"
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace navarel {
+
+class CInput;
+class CLua;
+class CNavarel;
+class CTagTable;
+class CVarTags;
+
+// Lua in scenarios: the chunks embedded in scenario files, the "calllua"
+// tag, the frame and click-wait handlers, and "callnative", which calls a
+// function of a native library in the game folder. The topic owns the Lua
+// state, which lives as long as the engine, so Lua globals survive a reset.
+class CLuaTags : public ILuaHost {
+public:
+    // Everything given outlives the topic.
+    CLuaTags(CNavarel& engine, CInput& input, CVarTags& varTags, std::string gameFolder);
+    ~CLuaTags() override;
+
+    void RegisterTags(CTagTable& table);
+
+    // Runs the chunks of a file being loaded, in file order, and empties
+    // them, so the blocks that stay in the script table are small.
+    void RunEmbeddedChunks(const std::string& file, std::vector<CScriptBlock>& blocks);
+    // The frame handler, once per frame.
+    void OnEnterFrame();
+    // The click-wait handlers when the wait state changed.
+    void OnWaitStateChanged(std::int32_t previous, std::int32_t current);
+    // The boot forgets the handlers; the Lua state and its globals stay.
+    void ClearHandlers();
+
+    // The engine object's side.
+    void WriteDebug(std::string_view text) override;
+    std::string ToGameText(std::string_view utf8) const override;
+    std::uint32_t GetNow() const override;
+    std::int32_t DrawRandom() override;
+    void ExecuteTag(const CScriptBlock& block) override;
+    std::string Evaluate(std::string_view expression) override;
+    std::int32_t GetScriptStatus() const override;
+    void SetScriptStatus(std::int32_t state) override;
+    std::vector<CPosition> GetScriptStack() const override;
+    void SetScriptPosition(CPosition position) override;
+    const CScriptBlock* FindBlock(std::string_view file, std::int32_t index) const override;
+    void SetEventHandler(Handler handler, std::string name) override;
+    bool QueryKey(KeyQuery query, std::int32_t key) override;
+    CPoint GetMousePoint() override;
+
+private:
+    bool TagLua(const CScriptBlock& block, Restoring restoring);
+    bool TagCallLua(const CScriptBlock& block, Restoring restoring);
+    bool TagCallNative(const CScriptBlock& block, Restoring restoring);
+
+    // Calls a handler with the engine object; a failing handler is logged
+    // with its label and switched off.
+    void RunHandler(std::string& name, const char* label);
+    // The host path of the library a "callnative" module names, inside the
+    // game folder only; nullopt with the reason when it is refused or
+    // missing.
+    std::optional<std::filesystem::path> ResolveModule(const std::string& module, std::string& reason) const;
+    std::string CallNative(const CScriptBlock& block);
+
+    CNavarel& m_engine;
+    CInput& m_input;
+    CVarTags& m_varTags;
+    std::string m_gameFolder;
+    std::unique_ptr<CLua> m_lua;
+    std::string m_frameHandler;
+    std::string m_clickWaitInHandler;
+    std::string m_clickWaitOutHandler;
+};
+
+}  // namespace navarel
