@@ -38,9 +38,9 @@ class CNavarelKeyConfig;
 class CNavarelVariables;
 class CSoundOutput;
 class CSoundTags;
+class CTextTags;
 class CTransitionTags;
 class CTweenTags;
-class CTextTags;
 class CVarTags;
 class CWindowTags;
 
