@@ -2,6 +2,7 @@
 
 #include "APPLICATION/CGameWindow.h"
 #include "APPLICATION/CNavarelKeyConfig.h"
+#include "ENGINE/CDebugServer.h"
 #include "ENGINE/CDebugTags.h"
 #include "ENGINE/CFileTags.h"
 #include "ENGINE/CLayerTags.h"
@@ -64,6 +65,7 @@ CNavarel::CNavarel(CGameWindow& window, CInput& input, const CSystemSettings& se
     m_fileTags = std::make_unique<CFileTags>(*this);
     m_debugTags = std::make_unique<CDebugTags>(*this);
     m_varTags = std::make_unique<CVarTags>(*this, *m_variables, window, m_graphics.get(), settings.saveFolder);
+    m_debugServer = std::make_unique<CDebugServer>(*this);
     RegisterTags();
 }
 
@@ -138,6 +140,7 @@ bool CNavarel::Boot()
     m_variables->TakeGlobalChanged();
     m_variables->TakeSystemChanged();
     SetBootSystemVariables();
+    m_debugServer->Start(GetDebugServerPort(m_settings.debugServer), m_settings.debugServerAddress);
 
     return LoadScript(m_caret.m_file);
 }

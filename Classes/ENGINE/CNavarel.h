@@ -27,6 +27,7 @@ namespace navarel {
 
 class CDebugTags;
 class CFileTags;
+class CDebugServer;
 class CGameWindow;
 class CGraphicContext;
 class CInput;
@@ -143,6 +144,10 @@ public:
     CGraphicContext* GetGraphics() { return m_graphics.get(); }
     // The tags the interpreter and its topics registered.
     const CTagTable& GetTagTable() const { return m_tagTable; }
+    CDebugServer& GetDebugServer() { return *m_debugServer; }
+    // The script position, then the call stack from the oldest entry, one
+    // "file(line): " line each.
+    std::string FormatTrace() const;
 
     // Starts (or restarts) the game: configuration, persistent records,
     // then the boot script. True when the boot script cannot be loaded.
@@ -337,6 +342,7 @@ private:
     std::unique_ptr<CFileTags> m_fileTags;
     std::unique_ptr<CDebugTags> m_debugTags;
     std::unique_ptr<CVarTags> m_varTags;
+    std::unique_ptr<CDebugServer> m_debugServer;
     std::vector<std::string> m_macroFiles;
     CCaret m_caret;
     std::deque<CCaret> m_callStack;

@@ -87,6 +87,21 @@ void CNavarel::WriteLogLine(int level, std::string line)
     }
 }
 
+std::string CNavarel::FormatTrace() const
+{
+    const auto lineOf = [this](const CCaret& caret) {
+        const auto script = m_scripts.find(caret.m_file);
+        if (script == m_scripts.end() || caret.m_index < 0 ||
+            static_cast<std::size_t>(caret.m_index) >= script->second.m_blocks.size())
+            return 0;
+        return script->second.m_blocks[static_cast<std::size_t>(caret.m_index)].GetLine();
+    };
+    std::string trace = m_caret.m_file + "(" + std::to_string(lineOf(m_caret)) + "): \n";
+    for (const CCaret& caret : m_callStack)
+        trace += caret.m_file + "(" + std::to_string(lineOf(caret)) + "): \n";
+    return trace;
+}
+
 void CNavarel::ReloadScripts()
 {
     m_scripts.clear();

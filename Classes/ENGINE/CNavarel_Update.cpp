@@ -2,6 +2,7 @@
 
 #include "APPLICATION/CInput.h"
 #include "APPLICATION/CNavarelKeyConfig.h"
+#include "ENGINE/CDebugServer.h"
 #include "GRAPHICS/CGraphicContext.h"
 #include "PLATFORM/VirtualKeys.h"
 #include "VARIABLE/CNavarelVariables.h"
@@ -36,6 +37,7 @@ bool CNavarel::Update(std::uint32_t now)
     // stepping loop.
     if (m_graphics)
         m_graphics->Update();
+    m_debugServer->Poll();
 
     if (HandleModeKeys())
         return true;
