@@ -1,6 +1,7 @@
 #include "ENGINE/CNavarel.h"
 
 #include "APPLICATION/CGameWindow.h"
+#include "ENGINE/CDebugTags.h"
 #include "FILE/CharsetText.h"
 #include "PLATFORM/IPlatform.h"
 
@@ -80,9 +81,12 @@ void CNavarel::WriteLogLine(int level, std::string line)
             std::fwrite(text.data(), 1, text.size(), stderr);
         break;
     }
+    case 2:
+        // The debug channel sends the lines once a frame; without a
+        // running tool they go nowhere.
+        m_debugTags->GetChannel().Collect(line);
+        break;
     default:
-        // Debug mode 2 collects the lines for the debug channel, which
-        // sends them once a frame; without the channel they go nowhere.
         break;
     }
 }

@@ -3,6 +3,7 @@
 #include "APPLICATION/CInput.h"
 #include "APPLICATION/CNavarelKeyConfig.h"
 #include "ENGINE/CDebugServer.h"
+#include "ENGINE/CDebugTags.h"
 #include "GRAPHICS/CGraphicContext.h"
 #include "PLATFORM/VirtualKeys.h"
 #include "VARIABLE/CNavarelVariables.h"
@@ -37,6 +38,7 @@ bool CNavarel::Update(std::uint32_t now)
     // stepping loop.
     if (m_graphics)
         m_graphics->Update();
+    m_debugTags->GetChannel().SendFrame();
     m_debugServer->Poll();
 
     if (HandleModeKeys())
