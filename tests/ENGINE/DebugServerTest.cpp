@@ -60,6 +60,27 @@ TEST_F(DebugServerTest, PortRangeEdges)
     }
 }
 
+TEST_F(DebugServerTest, PortInUseIsRetriedWithoutDisturbingTheGame)
+{
+    int errorCode = 0;
+    platform::SocketHandle occupant =
+        platform::CreateListeningSocket(*platform::ParseIpv4Address("127.0.0.1", m_port), 1, errorCode);
+    ASSERT_NE(occupant, platform::InvalidSocket);
+    Write("main.iet", "[wait time=30]\n[debugprint data=on]\n[wait time=100000]\n");
+    EXPECT_EQ(Start(), "");
+    std::string log;
+    for (int frame = 0; frame < 4; ++frame)
+        log += Frame();
+    EXPECT_EQ(log, "main.iet(2): debugprint on\n");
+    EXPECT_FALSE(Engine().GetDebugServer().GetServer()->IsListening());
+    platform::CloseSocket(occupant);
+    EXPECT_EQ(Frame(), "");
+    EXPECT_TRUE(Engine().GetDebugServer().GetServer()->IsListening());
+    CLoopbackClient client("127.0.0.1", m_port);
+    ASSERT_TRUE(client.IsConnected());
+    EXPECT_EQ(Ask(client, "GET /var/f.none HTTP/1.1\r\n\r\n"), "undefined");
+}
+
 TEST_F(DebugServerTest, VarAnswersValueOrUndefined)
 {
     auto client = StartAndConnect();
