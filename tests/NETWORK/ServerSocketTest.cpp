@@ -102,6 +102,25 @@ TEST_F(ServerSocketTest, ListensLazilyAndEchoesTwoClientsIndependently)
     EXPECT_EQ(server.GetConnectionCount(), 1u);
 }
 
+TEST_F(ServerSocketTest, ConnectionsBeyondOnePassAllGetTheirTurn)
+{
+    CEchoFactory factory;
+    CServerSocket server(factory, "127.0.0.1", PickTestPort(8));
+    server.Poll();
+    std::vector<std::unique_ptr<CLoopbackClient>> clients;
+    for (std::size_t index = 0; index < CServerSocket::WatchLimit + 6; ++index)
+        clients.push_back(Connect(server));
+    ASSERT_EQ(server.GetConnectionCount(), CServerSocket::WatchLimit + 6);
+    for (std::size_t index = 0; index < clients.size(); ++index)
+        clients[index]->Send(std::to_string(index));
+    for (std::size_t index = 0; index < clients.size(); ++index) {
+        CLoopbackClient& client = *clients[index];
+        EXPECT_TRUE(
+            client.PumpUntil([&] { server.Poll(); }, [&] { return client.GetReceived() == std::to_string(index); }))
+            << index;
+    }
+}
+
 TEST_F(ServerSocketTest, PortInUseIsRetriedUntilItIsFree)
 {
     CEchoFactory factory;
