@@ -1,9 +1,13 @@
 #include "ENGINE/CDebugServer.h"
 #include "EngineTestSupport.h"
 #include "support/LoopbackClient.h"
+#include "support/RunCommand.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <fstream>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -166,6 +170,27 @@ TEST_F(DebugServerTest, SecondBootClosesConnections)
     ASSERT_FALSE(Engine().Boot());
     client->PumpUntil([&] { Frame(); }, [&] { return client->IsClosed(); });
     EXPECT_TRUE(client->IsClosed());
+}
+
+TEST_F(DebugServerTest, ToolAsksTheServer)
+{
+    auto client = StartAndConnect();
+    Engine().GetVariables().SetString("f.name", "Ann");
+    const std::string tool =
+        std::string(NAVAREL_DEBUG_TOOL) + " --charset UTF-8 --port " + std::to_string(m_port) + " ";
+    const auto ask = [&](const std::string& command) {
+        std::future<CommandResult> run = std::async(std::launch::async, [&] { return RunCommand(tool + command); });
+        while (run.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready)
+            Frame();
+        return run.get();
+    };
+    EXPECT_EQ(ask("var f.name").output, "Ann\n");
+    EXPECT_EQ(ask("trace").output, "sub.iet(4): \nmain.iet(3): \n");
+    EXPECT_NE(ask("vars").output.find("\t\"f.name\": \"Ann\""), std::string::npos);
+    Write("fix.lua", "x = 1");
+    const CommandResult lua = ask("lua " + ShellQuoted((m_folder.GetPath() / "fix.lua").string()) + " main");
+    EXPECT_EQ(lua.output, "Lua is not available in this engine\n");
+    EXPECT_EQ(lua.status, 1);
 }
 
 }  // namespace
