@@ -1,11 +1,13 @@
 #pragma once
 
-#include "NETWORK/CActor.h"
 #include "NETWORK/CHttpActor.h"
 
 #include <functional>
+#include <map>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace navarel {
 
