@@ -27,6 +27,7 @@ constexpr std::array SystemIniKeys {
     CSystemIniKey {"DEBUG_MODE", "ini.DebugMode", Type::Int, 0, ""},
     CSystemIniKey {"DEBUG_LEVEL", "ini.DebugLevel", Type::Int, 0, ""},
     CSystemIniKey {"DEBUG_SERVER", "ini.DebugServer", Type::Int, 0, ""},
+    CSystemIniKey {"DEBUG_SERVER_ADDRESS", "ini.DebugServerAddress", Type::Text, 0, "127.0.0.1"},
     CSystemIniKey {"SCREEN_SAVER", "ini.ScreenSaver", Type::Bool, 0, ""},
     CSystemIniKey {"SCREEN_SAVER_TITLE", "ini.ScreenSaverTitle", Type::Text, 0, ""},
     CSystemIniKey {"SAVEPATH", "ini.SavePath", Type::Text, 0, ""},
@@ -130,6 +131,7 @@ CSystemSettings ReadSystemSettings(const CDynamicVariables& variables)
     settings.debugMode = variables.GetInt("ini.DebugMode");
     settings.debugLevel = variables.GetInt("ini.DebugLevel");
     settings.debugServer = variables.GetInt("ini.DebugServer");
+    settings.debugServerAddress = variables.GetString("ini.DebugServerAddress");
     settings.screenSaver = variables.GetBool("ini.ScreenSaver");
     settings.screenSaverTitle = variables.GetString("ini.ScreenSaverTitle");
     settings.savePath = variables.GetString("ini.SavePath");

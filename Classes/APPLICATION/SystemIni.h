@@ -43,6 +43,8 @@ struct CSystemSettings {
     std::int32_t debugMode = 0;
     std::int32_t debugLevel = 0;
     std::int32_t debugServer = 0;
+    // The address the debug server listens on, a dotted IPv4 number.
+    std::string debugServerAddress = "127.0.0.1";
     bool screenSaver = false;
     std::string screenSaverTitle;
     std::string savePath;

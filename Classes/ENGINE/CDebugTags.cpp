@@ -17,7 +17,8 @@ bool CDebugTags::TagDebug(const CScriptBlock& block, Restoring)
 {
     m_engine.SetDebug(
         GetIntParam(block, "mode", m_engine.GetDebugMode()), GetIntParam(block, "level", m_engine.GetDebugLevel()));
-    // Debug mode 2 opens the debug channel here once it exists.
+    if (m_engine.GetDebugMode() == 2)
+        m_channel.Open();
     return false;
 }
 

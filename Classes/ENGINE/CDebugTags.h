@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ENGINE/CDebugChannel.h"
 #include "ENGINE/TagHandler.h"
 
 namespace navarel {
@@ -14,6 +15,7 @@ public:
     explicit CDebugTags(CNavarel& engine) : m_engine(engine) { }
 
     void RegisterTags(CTagTable& table);
+    CDebugChannel& GetChannel() { return m_channel; }
 
 private:
     bool TagDebug(const CScriptBlock& block, Restoring restoring);
@@ -21,6 +23,7 @@ private:
     bool TagDebugReload(const CScriptBlock& block, Restoring restoring);
 
     CNavarel& m_engine;
+    CDebugChannel m_channel;
 };
 
 }  // namespace navarel

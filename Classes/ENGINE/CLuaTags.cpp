@@ -94,6 +94,15 @@ void CLuaTags::OnWaitStateChanged(std::int32_t previous, std::int32_t current)
         RunHandler(m_clickWaitOutHandler, "OnClickWaitOut");
 }
 
+bool CLuaTags::RunChunkAndCall(std::string_view chunk, const std::string& function, std::string& errorText)
+{
+    if (m_lua->RunChunk(chunk) || m_lua->CallFunction(function, {})) {
+        errorText = m_lua->GetLastError();
+        return true;
+    }
+    return false;
+}
+
 void CLuaTags::ClearHandlers()
 {
     m_frameHandler.clear();

@@ -38,6 +38,10 @@ public:
     void OnWaitStateChanged(std::int32_t previous, std::int32_t current);
     // The boot forgets the handlers; the Lua state and its globals stay.
     void ClearHandlers();
+    // Runs a chunk, then calls the named global function with the engine
+    // object (the debug server's POST "lua"); true on failure with the Lua
+    // error in errorText.
+    bool RunChunkAndCall(std::string_view chunk, const std::string& function, std::string& errorText);
 
     // The engine object's side.
     void WriteDebug(std::string_view text) override;

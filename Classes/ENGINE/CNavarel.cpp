@@ -5,6 +5,7 @@
 #include "APPLICATION/CTimer.h"
 #include "DISPLAY/CTweenRegistry.h"
 #include "ENGINE/CAnimationTags.h"
+#include "ENGINE/CDebugServer.h"
 #include "ENGINE/CDebugTags.h"
 #include "ENGINE/CFileTags.h"
 #include "ENGINE/CLayerTags.h"
@@ -82,6 +83,10 @@ CNavarel::CNavarel(CGameWindow& window, CInput& input, const CSystemSettings& se
     // them again.
     m_soundTags->SetPageRecorder([this](const CScriptBlock& block) { m_textTags->RecordBlock(block, Restoring::No); });
     m_luaTags = std::make_unique<CLuaTags>(*this, input, *m_varTags, settings.gameFolder);
+    m_debugServer = std::make_unique<CDebugServer>(*this);
+    m_debugServer->SetLuaRunner([this](std::string_view chunk, const std::string& function, std::string& errorText) {
+        return m_luaTags->RunChunkAndCall(chunk, function, errorText);
+    });
     RegisterTags();
 }
 
@@ -165,6 +170,7 @@ bool CNavarel::Boot()
     m_variables->TakeGlobalChanged();
     m_variables->TakeSystemChanged();
     SetBootSystemVariables();
+    m_debugServer->Start(GetDebugServerPort(m_settings.debugServer), m_settings.debugServerAddress);
 
     return LoadScript(m_caret.m_file);
 }

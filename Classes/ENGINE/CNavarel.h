@@ -28,6 +28,7 @@ namespace navarel {
 class CAnimationTags;
 class CDebugTags;
 class CFileTags;
+class CDebugServer;
 class CGameWindow;
 class CGraphicContext;
 class CInput;
@@ -165,6 +166,10 @@ public:
     // The block stepping runs next: the first pending block, else the block
     // at the position; null past the file's end.
     const CScriptBlock* PeekNextBlock();
+    CDebugServer& GetDebugServer() { return *m_debugServer; }
+    // The script position, then the call stack from the oldest entry, one
+    // "file(line): " line each.
+    std::string FormatTrace() const;
 
     // Starts (or restarts) the game: configuration, persistent records,
     // then the boot script. True when the boot script cannot be loaded.
@@ -377,6 +382,7 @@ private:
     std::unique_ptr<CAnimationTags> m_animationTags;
     std::unique_ptr<CTextTags> m_textTags;
     std::unique_ptr<CLuaTags> m_luaTags;
+    std::unique_ptr<CDebugServer> m_debugServer;
     std::vector<std::string> m_macroFiles;
     CCaret m_caret;
     std::deque<CCaret> m_callStack;

@@ -1,6 +1,7 @@
 #include "ENGINE/CNavarel.h"
 
 #include "APPLICATION/CGameWindow.h"
+#include "ENGINE/CDebugTags.h"
 #include "FILE/CharsetText.h"
 #include "PLATFORM/IPlatform.h"
 
@@ -80,11 +81,29 @@ void CNavarel::WriteLogLine(int level, std::string line)
             std::fwrite(text.data(), 1, text.size(), stderr);
         break;
     }
+    case 2:
+        // The debug channel sends the lines once a frame; without a
+        // running tool they go nowhere.
+        m_debugTags->GetChannel().Collect(line);
+        break;
     default:
-        // Debug mode 2 collects the lines for the debug channel, which
-        // sends them once a frame; without the channel they go nowhere.
         break;
     }
+}
+
+std::string CNavarel::FormatTrace() const
+{
+    const auto lineOf = [this](const CCaret& caret) {
+        const auto script = m_scripts.find(caret.m_file);
+        if (script == m_scripts.end() || caret.m_index < 0 ||
+            static_cast<std::size_t>(caret.m_index) >= script->second.m_blocks.size())
+            return 0;
+        return script->second.m_blocks[static_cast<std::size_t>(caret.m_index)].GetLine();
+    };
+    std::string trace = m_caret.m_file + "(" + std::to_string(lineOf(m_caret)) + "): \n";
+    for (const CCaret& caret : m_callStack)
+        trace += caret.m_file + "(" + std::to_string(lineOf(caret)) + "): \n";
+    return trace;
 }
 
 void CNavarel::ReloadScripts()

@@ -6,6 +6,8 @@
 #include "ENGINE/CSoundTags.h"
 #include "ENGINE/CTextTags.h"
 #include "ENGINE/CTransitionTags.h"
+#include "ENGINE/CDebugServer.h"
+#include "ENGINE/CDebugTags.h"
 #include "GRAPHICS/CGraphicContext.h"
 #include "PLATFORM/VirtualKeys.h"
 #include "VARIABLE/CNavarelVariables.h"
@@ -41,6 +43,8 @@ bool CNavarel::Update(std::uint32_t now)
     if (m_graphics)
         m_graphics->Update();
     m_soundTags->Update(now);
+    m_debugTags->GetChannel().SendFrame();
+    m_debugServer->Poll();
     m_luaTags->OnEnterFrame();
 
     if (HandleModeKeys())

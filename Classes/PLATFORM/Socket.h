@@ -65,6 +65,28 @@ SocketStatus ReceiveBytes(SocketHandle socket, void* buffer, std::size_t size, s
 std::string DescribeSocketError(int errorCode);
 std::string DescribeLookupError(int errorCode);
 
+// A non-blocking TCP socket listening at the address, with lingering off,
+// address reuse on and Nagle's algorithm off; InvalidSocket on failure.
+SocketHandle CreateListeningSocket(const SocketAddress& address, int backlog, int& errorCode);
+
+// Takes one waiting connection as a non-blocking socket with Nagle's
+// algorithm off, and the peer's dotted address. WouldBlock when none waits.
+SocketStatus AcceptConnection(SocketHandle listening, SocketHandle& connection, std::string& peer, int& errorCode);
+
+// One socket to test for readiness, and what the test found. A socket whose
+// peer hung up or that has an error counts as readable, so that its next
+// receive tells what happened.
+struct SocketReadiness {
+    SocketHandle m_socket = InvalidSocket;
+    bool m_wantWrite = false;
+    bool m_readable = false;
+    bool m_writable = false;
+};
+
+// Tests every entry without waiting; the number of ready sockets, or -1 on
+// failure with the error code.
+int TestReadiness(SocketReadiness* entries, std::size_t count, int& errorCode);
+
 // Shuts both directions down and closes the handle.
 void CloseSocket(SocketHandle socket);
 

@@ -1,6 +1,7 @@
 #include "PLATFORM/Socket.h"
 
 #include <arpa/inet.h>
+#include <array>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -155,6 +156,79 @@ SocketStatus ReceiveBytes(SocketHandle socket, void* buffer, std::size_t size, s
     if (result >= 0)
         return SocketStatus::Done;
     return IsWouldBlock(errorCode) ? SocketStatus::WouldBlock : SocketStatus::Failed;
+}
+
+SocketHandle CreateListeningSocket(const SocketAddress& address, int backlog, int& errorCode)
+{
+    const SocketHandle handle = CreateTcpSocket(address, true, errorCode);
+    if (handle == InvalidSocket)
+        return InvalidSocket;
+    const int reuse = 1;
+    ::setsockopt(handle, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
+    if (::bind(handle, AsSockaddr(address), address.m_size) != 0 || ::listen(handle, backlog) != 0) {
+        errorCode = errno;
+        ::close(handle);
+        return InvalidSocket;
+    }
+    return handle;
+}
+
+SocketStatus AcceptConnection(SocketHandle listening, SocketHandle& connection, std::string& peer, int& errorCode)
+{
+    sockaddr_storage address {};
+    socklen_t size = sizeof address;
+    int handle = -1;
+    do {
+        handle = ::accept4(listening, reinterpret_cast<sockaddr*>(&address), &size, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    } while (handle < 0 && errno == EINTR);
+    if (handle < 0) {
+        errorCode = errno;
+        // A connection the peer dropped before it was taken is no failure
+        // of the listening socket.
+        if (IsWouldBlock(errorCode) || errorCode == ECONNABORTED)
+            return SocketStatus::WouldBlock;
+        return SocketStatus::Failed;
+    }
+    const int noDelay = 1;
+    ::setsockopt(handle, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
+    std::array<char, INET6_ADDRSTRLEN> text {};
+    const void* number = nullptr;
+    if (address.ss_family == AF_INET)
+        number = &reinterpret_cast<const sockaddr_in*>(&address)->sin_addr;
+    else if (address.ss_family == AF_INET6)
+        number = &reinterpret_cast<const sockaddr_in6*>(&address)->sin6_addr;
+    peer = number && ::inet_ntop(address.ss_family, number, text.data(), text.size()) ? text.data() : "";
+    connection = handle;
+    errorCode = 0;
+    return SocketStatus::Done;
+}
+
+int TestReadiness(SocketReadiness* entries, std::size_t count, int& errorCode)
+{
+    std::array<pollfd, 64> polled {};
+    if (count > polled.size()) {
+        errorCode = EINVAL;
+        return -1;
+    }
+    for (std::size_t index = 0; index < count; ++index) {
+        const short events = POLLIN | (entries[index].m_wantWrite ? POLLOUT : 0);
+        polled[index] = pollfd {entries[index].m_socket, events, 0};
+    }
+    int result = 0;
+    do {
+        result = ::poll(polled.data(), count, 0);
+    } while (result < 0 && errno == EINTR);
+    if (result < 0) {
+        errorCode = errno;
+        return -1;
+    }
+    errorCode = 0;
+    for (std::size_t index = 0; index < count; ++index) {
+        const short found = polled[index].revents;
+        entries[index].m_readable = (found & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) != 0;
+        entries[index].m_writable = (found & POLLOUT) != 0;
+    }
+    return result;
 }
 
 std::string DescribeSocketError(int errorCode)
