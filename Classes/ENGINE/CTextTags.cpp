@@ -689,7 +689,8 @@ bool CTextTags::TagSceneInOut(const CScriptBlock& block, Restoring restoring)
     // ("scein") or "hide" ("sceout") tweens of the layer from there.
     if (CLinkableTextRenderer* layer = GetCurrentLayer()) {
         layer->RestoreLayout();
-        layer->PlayTweens(GetTweens(m_currentId, block.GetName() == "scein" ? TweenList::Show : TweenList::Hide), false);
+        layer->PlayTweens(
+            GetTweens(m_currentId, block.GetName() == "scein" ? TweenList::Show : TweenList::Hide), false);
     }
     RecordBlock(block, restoring);
     return false;

@@ -191,7 +191,8 @@ TEST_F(Lua, GlobalsSurviveAResetAndHandlerNamesDoNot)
     EXPECT_EQ(Frame(), "Lua: visit 1\n");
     EXPECT_EQ(Frame(), "Lua: tick\n");
     EXPECT_EQ(Frame(), "Lua: tick\n");  // the wait ends and the game resets
-    EXPECT_EQ(Frame(), "Lua: visit 2\n");
+    // A click ends the reset's fade; the new game's script then runs.
+    EXPECT_EQ(Frame({LeftButton}), "Lua: visit 2\n");
     EXPECT_TRUE(Engine().IsEnded());
 }
 

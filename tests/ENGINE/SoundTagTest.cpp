@@ -238,6 +238,8 @@ TEST_F(SoundTags, AResetSilencesEverythingAndForgetsTheRecords)
         "[splay file=tone]\n[seplay id=a file=tone loop=1]\n[sefadein id=b file=tone time=500]\n[reset]\n");
     StartListening();
     Listen(2);
+    // A click ends the reset's fade; the boot script then runs again.
+    Frame({LeftButton});
     EXPECT_EQ(State(), State::Stopped) << "the boot script ran again after the reset";
     EXPECT_FALSE(Engine().GetSaveData().GetSoundRecords().HasMusic());
     EXPECT_TRUE(Engine().GetSaveData().GetSoundRecords().GetLoopingEffects().empty());

@@ -243,7 +243,8 @@ TEST_F(TextTags, SceoutPlaysTheHideTweensOfTheLayerAndItAndVoicesAreRecorded)
     CRegistryTextTweenStarter starter(CTweenRegistry::GetInstance());
     SetTextTweenStarter(&starter);
     StartWith(std::string(SmallArea) +
-        "[scetween mode=add type=hide param=alpha diff=-255 msec=100]AB[/voice][wait time=0][sceout][scein][sceout][stop]");
+        "[scetween mode=add type=hide param=alpha diff=-255 msec=100]AB[/voice][wait "
+        "time=0][sceout][scein][sceout][stop]");
     Frame();
     Frame();
     EXPECT_EQ(State(), CNavarel::WaitState::Stopped);
@@ -257,7 +258,7 @@ TEST_F(TextTags, SceoutPlaysTheHideTweensOfTheLayerAndItAndVoicesAreRecorded)
     int characters = 0;
     for (const auto& block : layer->GetLines().front()->GetBlocks()) {
         for (const auto& character : block->GetBaseChars()) {
-            EXPECT_EQ(character->GetGlyphLayer()->GetAlpha(), 0) << "the hide tween faded the character out";
+            EXPECT_EQ(character->GetAlpha(), 0) << "the hide tween faded the character out";
             ++characters;
         }
     }
