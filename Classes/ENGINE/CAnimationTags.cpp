@@ -5,6 +5,7 @@
 #include "DISPLAY/VisualProperties.h"
 #include "ENGINE/CNavarel.h"
 #include "ENGINE/CTagTable.h"
+#include "ENGINE/ImageLayerLoading.h"
 #include "ENGINE/Parameters.h"
 #include "GRAPHICS/CGraphicContext.h"
 #include "GRAPHICS/CSurfaceManager.h"
@@ -23,37 +24,9 @@ void CAnimationTags::RegisterTags(CTagTable& table)
 
 std::shared_ptr<CNavarelLayer> CAnimationTags::MakeFrame(const CScriptBlock& block)
 {
-    CSurfaceManager& cache = m_graphics->GetSurfaceManager();
-    const std::string& file = GetTextParam(block, "file");
-    const std::shared_ptr<ISurface> image = cache.Get(file);
-    if (!image) {
-        m_engine.LogAt(CNavarel::LogError, block,
-            "[%s file=\"%s\"] 指定されたファイルは見つからないか、非対応形式です。", block.GetName().c_str(),
-            file.c_str());
+    const std::shared_ptr<ILayer> layer = LoadImageLayer(m_engine, *m_graphics, block);
+    if (!layer)
         return nullptr;
-    }
-    std::shared_ptr<ISurface> mask;
-    if (const std::string* maskFile = block.FindParam("mask")) {
-        mask = cache.Get(*maskFile);
-        if (!mask) {
-            m_engine.LogAt(CNavarel::LogError, block,
-                "[%s mask=\"%s\"] 指定されたファイルは見つからないか、非対応形式です。", block.GetName().c_str(),
-                maskFile->c_str());
-            cache.Release(image.get());
-            return nullptr;
-        }
-    }
-    const std::shared_ptr<ILayer> layer = m_graphics->GetLayerFactory().Create();
-    layer->SetSurface(image);
-    if (mask) {
-        layer->SetMask(mask);
-        // A mask the layer does not take (another size, not grey) is not
-        // shown, so its use goes back at once.
-        if (layer->GetMask() != mask.get())
-            cache.Release(mask.get());
-    }
-    layer->SetAnchorX(layer->GetWidth() / 2);
-    layer->SetAnchorY(layer->GetHeight() / 2);
     ApplyVisualProperties(*layer, block.GetParams());
     return std::make_shared<CNavarelLayer>(layer, m_graphics->GetSharedSurfaceManager());
 }

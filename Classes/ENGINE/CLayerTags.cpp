@@ -4,6 +4,7 @@
 #include "DISPLAY/VisualProperties.h"
 #include "ENGINE/CNavarel.h"
 #include "ENGINE/CTagTable.h"
+#include "ENGINE/ImageLayerLoading.h"
 #include "ENGINE/Parameters.h"
 #include "GRAPHICS/CGraphicContext.h"
 #include "GRAPHICS/CSurfaceManager.h"
@@ -114,40 +115,9 @@ bool CLayerTags::TagLayerCreate(const CScriptBlock& block, Restoring restoring)
     if (!m_graphics)
         return false;
     const std::string& id = GetTextParam(block, "id");
-    const std::string& file = GetTextParam(block, "file");
-    CSurfaceManager& cache = m_graphics->GetSurfaceManager();
-    const std::shared_ptr<ISurface> image = cache.Get(file);
-    if (!image) {
-        m_engine.LogAt(CNavarel::LogError, block,
-            "[%s file=\"%s\"] 指定されたファイルは見つからないか、非対応形式です。", block.GetName().c_str(),
-            file.c_str());
+    const std::shared_ptr<ILayer> layer = LoadImageLayer(m_engine, *m_graphics, block);
+    if (!layer)
         return false;
-    }
-    std::shared_ptr<ISurface> mask;
-    if (const std::string* maskFile = block.FindParam("mask")) {
-        mask = cache.Get(*maskFile);
-        if (!mask || mask->GetPixelBits() != ISurface::PIXEL_BITS_8) {
-            m_engine.LogAt(CNavarel::LogError, block,
-                "[%s mask=\"%s\"] 指定されたファイルは見つからないか、非対応形式です。", block.GetName().c_str(),
-                maskFile->c_str());
-            if (mask)
-                cache.Release(mask.get());
-            cache.Release(image.get());
-            return false;
-        }
-    }
-
-    const std::shared_ptr<ILayer> layer = m_graphics->GetLayerFactory().Create();
-    layer->SetSurface(image);
-    if (mask) {
-        layer->SetMask(mask);
-        // A mask of another size than the image is not taken; the layer
-        // shows without one.
-        if (layer->GetMask() != mask.get())
-            cache.Release(mask.get());
-    }
-    layer->SetAnchorX(layer->GetWidth() / 2);
-    layer->SetAnchorY(layer->GetHeight() / 2);
 
     RemoveLayers(id, restoring);
     m_graphics->GetRoot()->SetChild(id, std::make_shared<CNavarelLayer>(layer, m_graphics->GetSharedSurfaceManager()));

@@ -56,15 +56,18 @@ TEST_F(AnimationTags, ErrorsAreReportedAndChangeNothing)
         "[anime id=img mode=add file=arrow time=100]\n"
         "[anime id=none mode=end time=100]\n"
         "[anime id=a mode=init file=missing]\n"
-        "[anime id=a mode=init file=arrow mask=nomask]\n[stop]\n");
+        "[anime id=a mode=init file=arrow mask=nomask]\n"
+        "[anime id=a mode=init file=arrow mask=mask_colour]\n[stop]\n");
     Start();
     EXPECT_EQ(RunToEnd(2),
         "main.iet(2): [anime id=\"img\"] 指定されたアニメーションが見つかりません。\n"
         "main.iet(3): [anime id=\"none\"] 指定されたアニメーションが見つかりません。\n"
         "main.iet(4): [anime file=\"missing\"] 指定されたファイルは見つからないか、非対応形式です。\n"
-        "main.iet(5): [anime mask=\"nomask\"] 指定されたファイルは見つからないか、非対応形式です。\n");
+        "main.iet(5): [anime mask=\"nomask\"] 指定されたファイルは見つからないか、非対応形式です。\n"
+        "main.iet(6): [anime mask=\"mask_colour\"] 指定されたファイルは見つからないか、非対応形式です。\n");
     EXPECT_EQ(Graphics().GetRoot()->GetChild("a"), nullptr);
     EXPECT_FALSE(Graphics().GetSurfaceManager().GetInUse().contains("arrow")) << "every use went back";
+    EXPECT_FALSE(Graphics().GetSurfaceManager().GetInUse().contains("mask_colour"));
     EXPECT_EQ(Engine().GetSaveData().GetLayerRecipes().at("img").size(), 1u);
 }
 
