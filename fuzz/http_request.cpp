@@ -6,6 +6,7 @@
 // Input: one byte N (the number of cuts, modulo 16), N bytes of piece sizes,
 // then the requests themselves.
 #include "NETWORK/CHttpActor.h"
+#include "SplitInput.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -73,12 +74,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     if (size == 0)
         return 0;
-    const std::size_t cuts = std::min<std::size_t>(data[0] % 16, size - 1);
-    std::vector<std::size_t> pieces;
-    for (std::size_t i = 0; i < cuts; ++i)
-        pieces.push_back(data[1 + i] + 1u);
-    const std::uint8_t* requests = data + 1 + cuts;
-    const std::size_t requestsSize = size - 1 - cuts;
+    const navarel::fuzz::CSplitInput input = navarel::fuzz::SplitInput(data, size);
+    const std::uint8_t* requests = input.data.data();
+    const std::size_t requestsSize = input.data.size();
+    const std::vector<std::size_t>& pieces = input.pieces;
 
     const Reading whole = Read(requests, requestsSize, {});
     const Reading split = Read(requests, requestsSize, pieces);

@@ -7,6 +7,7 @@
 #include "NETWORK/CHttpResponseParser.h"
 #include "NETWORK/CMemoryBodySink.h"
 #include "NETWORK/CUrl.h"
+#include "SplitInput.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -70,14 +71,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     if (size == 0)
         return 0;
-    const std::size_t cuts = std::min<std::size_t>(data[0] % 16, size - 1);
-    std::vector<std::size_t> pieces;
-    for (std::size_t i = 0; i < cuts; ++i)
-        pieces.push_back(data[1 + i] + 1u);
+    const navarel::fuzz::CSplitInput input = navarel::fuzz::SplitInput(data, size);
+    const std::vector<std::size_t>& pieces = input.pieces;
     // An exact-size copy, so a read past the reply is caught.
-    const std::size_t replySize = size - 1 - cuts;
+    const std::size_t replySize = input.data.size();
     const auto reply = std::make_unique<std::uint8_t[]>(replySize);
-    std::copy(data + 1 + cuts, data + size, reply.get());
+    std::copy(input.data.begin(), input.data.end(), reply.get());
     const std::span<const std::uint8_t> bytes(reply.get(), replySize);
 
     const Reading whole = Read(bytes, {});
