@@ -10,6 +10,7 @@
 #include "ENGINE/CFileTags.h"
 #include "ENGINE/CLayerTags.h"
 #include "ENGINE/CLuaTags.h"
+#include "ENGINE/CNavarelHttp.h"
 #include "ENGINE/CSoundTags.h"
 #include "ENGINE/CTextTags.h"
 #include "ENGINE/CTransitionTags.h"
@@ -83,6 +84,7 @@ CNavarel::CNavarel(CGameWindow& window, CInput& input, const CSystemSettings& se
     // them again.
     m_soundTags->SetPageRecorder([this](const CScriptBlock& block) { m_textTags->RecordBlock(block, Restoring::No); });
     m_luaTags = std::make_unique<CLuaTags>(*this, input, *m_varTags, settings.gameFolder);
+    m_http = std::make_unique<CNavarelHttp>(*this, *m_variables, CNavarelHttp::CSettings {{}, settings.saveFolder});
     m_debugServer = std::make_unique<CDebugServer>(*this);
     m_debugServer->SetLuaRunner([this](std::string_view chunk, const std::string& function, std::string& errorText) {
         return m_luaTags->RunChunkAndCall(chunk, function, errorText);
@@ -131,6 +133,7 @@ void CNavarel::RegisterTags()
     m_animationTags->RegisterTags(m_tagTable);
     m_textTags->RegisterTags(m_tagTable);
     m_luaTags->RegisterTags(m_tagTable);
+    m_http->RegisterTags(m_tagTable);
 }
 
 bool CNavarel::Boot()

@@ -35,6 +35,7 @@ class CInput;
 class CInputPointer;
 class CLayerTags;
 class CLuaTags;
+class CNavarelHttp;
 class CNavarelKeyConfig;
 class CNavarelVariables;
 class CSoundOutput;
@@ -382,6 +383,7 @@ private:
     std::unique_ptr<CAnimationTags> m_animationTags;
     std::unique_ptr<CTextTags> m_textTags;
     std::unique_ptr<CLuaTags> m_luaTags;
+    std::unique_ptr<CNavarelHttp> m_http;
     std::unique_ptr<CDebugServer> m_debugServer;
     std::vector<std::string> m_macroFiles;
     CCaret m_caret;

@@ -3,6 +3,7 @@
 #include "APPLICATION/CInput.h"
 #include "APPLICATION/CNavarelKeyConfig.h"
 #include "ENGINE/CLuaTags.h"
+#include "ENGINE/CNavarelHttp.h"
 #include "ENGINE/CSoundTags.h"
 #include "ENGINE/CTextTags.h"
 #include "ENGINE/CTransitionTags.h"
@@ -109,13 +110,17 @@ bool CNavarel::Step()
         m_transitionTags->FinishTransition();
         m_variables->SetInt("s.clickskip", 1);
         return false;
+    case WaitState::Http:
+        if (!m_http->Poll())
+            return true;
+        EndWait();
+        return false;
     // Each of these waits is entered and ended by the subsystem that owns
-    // it (hide mode, backlog, video, HTTP, dialogs, the save loader);
-    // meanwhile the frame ends.
+    // it (hide mode, backlog, video, dialogs, the save loader); meanwhile
+    // the frame ends.
     case WaitState::Hidden:
     case WaitState::Backlog:
     case WaitState::Video:
-    case WaitState::Http:
     case WaitState::Dialog:
     case WaitState::Frozen:
     case WaitState::Ended: return true;

@@ -1,6 +1,8 @@
 #include "NETWORK/CMimeMultiPart.h"
 
-#include <string_view>
+#include "FILE/CFile.h"
+
+#include <limits>
 
 namespace navarel {
 
@@ -12,6 +14,25 @@ void WriteText(CBinaryStream& stream, std::string_view text)
 }
 
 }  // namespace
+
+std::string FormDataHeader(std::string_view name)
+{
+    return "Content-Disposition: form-data; name=\"" + std::string(name) + "\"";
+}
+
+std::shared_ptr<CBinaryStream::CMemoryInfo> ReadPartContent(const std::string& path)
+{
+    CFile file;
+    if (file.Open(path))
+        return nullptr;
+    const std::int64_t size = file.Size();
+    if (size < 0 || size > std::numeric_limits<std::uint32_t>::max())
+        return nullptr;
+    auto content = CBinaryStream::CMemoryInfo::Allocate(static_cast<std::uint32_t>(size));
+    if (file.Read(content->GetWritableData(), content->GetSize()) != content->GetSize())
+        return nullptr;
+    return content;
+}
 
 std::string WriteMultipart(CBinaryStream& stream, const std::vector<CMimeMultiPart>& parts, std::time_t now)
 {

@@ -5,6 +5,7 @@
 #include <ctime>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace navarel {
@@ -29,6 +30,14 @@ private:
     std::string m_text;
     std::shared_ptr<CBinaryStream::CMemoryInfo> m_content;
 };
+
+// The header of a form field: "Content-Disposition: form-data; name=" and
+// the name in double quotes.
+std::string FormDataHeader(std::string_view name);
+
+// A file's whole content as a part's content; null when the file cannot be
+// opened or read whole, or is too large for a part.
+std::shared_ptr<CBinaryStream::CMemoryInfo> ReadPartContent(const std::string& path);
 
 // Appends the parts to the stream as a multipart body whose boundary comes
 // from the calendar time, and returns that boundary as the Content-Type

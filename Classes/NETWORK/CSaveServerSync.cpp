@@ -1,6 +1,5 @@
 #include "NETWORK/CSaveServerSync.h"
 
-#include "FILE/CFile.h"
 #include "FILE/CFileName.h"
 #include "NETWORK/CMimeMultiPart.h"
 #include "NETWORK/HttpText.h"
@@ -8,7 +7,6 @@
 #include "PLATFORM/FileSystem.h"
 
 #include <cstdlib>
-#include <limits>
 #include <optional>
 #include <vector>
 
@@ -28,11 +26,6 @@ std::vector<std::string> SplitFields(std::string_view text)
             return fields;
         start = comma + 1;
     }
-}
-
-std::string FormPartHeader(const std::string& name)
-{
-    return "Content-Disposition: form-data; name=\"" + name + "\"";
 }
 
 }  // namespace
@@ -138,26 +131,19 @@ std::string CSaveServerSync::Download(const std::string& url, const std::string&
 std::string CSaveServerSync::Upload(
     const CRequest& request, const std::string& name, const std::string& localPath, long localTime)
 {
-    CFile file;
-    if (file.Open(localPath))
+    auto content = ReadPartContent(localPath);
+    if (!content)
         return FileNotOpenedMessage;
-    const std::int64_t size = file.Size();
-    if (size < 0 || size > std::numeric_limits<std::uint32_t>::max())
-        return FileNotOpenedMessage;
-    auto content = CBinaryStream::CMemoryInfo::Allocate(static_cast<std::uint32_t>(size));
-    if (file.Read(content->GetWritableData(), content->GetSize()) != content->GetSize())
-        return FileNotOpenedMessage;
-    file.Close();
 
     std::vector<CMimeMultiPart> parts;
-    parts.emplace_back(FormPartHeader("mode"), "up");
-    parts.emplace_back(FormPartHeader("appname"), request.m_appName);
-    parts.emplace_back(FormPartHeader("id"), request.m_id);
-    parts.emplace_back(FormPartHeader("pass"), request.m_pass);
-    parts.emplace_back(FormPartHeader("filename"), name);
-    parts.emplace_back(FormPartHeader("filetime"), std::to_string(localTime));
+    parts.emplace_back(FormDataHeader("mode"), "up");
+    parts.emplace_back(FormDataHeader("appname"), request.m_appName);
+    parts.emplace_back(FormDataHeader("id"), request.m_id);
+    parts.emplace_back(FormDataHeader("pass"), request.m_pass);
+    parts.emplace_back(FormDataHeader("filename"), name);
+    parts.emplace_back(FormDataHeader("filetime"), std::to_string(localTime));
     parts.emplace_back(
-        FormPartHeader("file") + "; filename=\"" + request.m_file + "\"\r\nContent-Type: application/octet-stream",
+        FormDataHeader("file") + "; filename=\"" + request.m_file + "\"\r\nContent-Type: application/octet-stream",
         std::move(content));
     CBinaryStream stream;
     const std::string boundary = WriteMultipart(stream, parts);
