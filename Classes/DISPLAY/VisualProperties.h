@@ -23,6 +23,10 @@ bool ParseFlag(std::string_view text);
 // for any other text.
 bool ParseLayerMode(std::string_view text, int& mode);
 
+// The names ApplyVisualProperty knows, for the tags that take them.
+inline constexpr std::string_view VisualPropertyNames[] = {"left", "top", "alpha", "anchorx", "anchory", "xscale",
+    "yscale", "rotate", "reversex", "reversey", "visible", "clip", "layermode"};
+
 // Applies one script property to the object. Returns true when the name is
 // not a visual property, or when a clip value does not have exactly four
 // comma-separated fields, or the layer mode is unknown (the object is then

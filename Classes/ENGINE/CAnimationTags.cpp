@@ -19,7 +19,8 @@ namespace navarel {
 
 void CAnimationTags::RegisterTags(CTagTable& table)
 {
-    table.Register("anime", *this, &CAnimationTags::TagAnimation);
+    table.Register(
+        "anime", *this, &CAnimationTags::TagAnimation, {VisualPropertyNames, {"id", "mode", "file", "mask", "time"}});
 }
 
 std::shared_ptr<CNavarelLayer> CAnimationTags::MakeFrame(const CScriptBlock& block)

@@ -8,9 +8,9 @@ namespace navarel {
 
 void CDebugTags::RegisterTags(CTagTable& table)
 {
-    table.Register("debug", *this, &CDebugTags::TagDebug);
-    table.Register("debugprint", *this, &CDebugTags::TagDebugPrint);
-    table.Register("debugreload", *this, &CDebugTags::TagDebugReload);
+    table.Register("debug", *this, &CDebugTags::TagDebug, {"mode", "level"});
+    table.Register("debugprint", *this, &CDebugTags::TagDebugPrint, {"data", "level"});
+    table.Register("debugreload", *this, &CDebugTags::TagDebugReload, {});
 }
 
 bool CDebugTags::TagDebug(const CScriptBlock& block, Restoring)

@@ -9,7 +9,7 @@ namespace navarel {
 
 void CFileTags::RegisterTags(CTagTable& table)
 {
-    table.Register("file", *this, &CFileTags::TagFile);
+    table.Register("file", *this, &CFileTags::TagFile, {"command", "src", "dst", "target"});
 }
 
 bool CFileTags::TagFile(const CScriptBlock& block, Restoring)

@@ -64,13 +64,14 @@ void MakeNegative(ISurface& surface)
 
 void CLayerTags::RegisterTags(CTagTable& table)
 {
-    table.Register("lyc", *this, &CLayerTags::TagLayerCreate);
-    table.Register("lyprop", *this, &CLayerTags::TagLayerProperty);
-    table.Register("lydel", *this, &CLayerTags::TagLayerDelete);
-    table.Register("animedel", *this, &CLayerTags::TagLayerDelete);
-    table.Register("lydrag", *this, &CLayerTags::TagLayerDrag);
-    table.Register("lyedit", *this, &CLayerTags::TagLayerEdit);
-    table.Register("flip", *this, &CLayerTags::TagFlip);
+    table.Register("lyc", *this, &CLayerTags::TagLayerCreate, {"id", "file", "mask"});
+    table.Register("lyprop", *this, &CLayerTags::TagLayerProperty,
+        {VisualPropertyNames, {"id", "clickablethreshold", "draggable"}});
+    table.Register("lydel", *this, &CLayerTags::TagLayerDelete, {"id"});
+    table.Register("animedel", *this, &CLayerTags::TagLayerDelete, {"id"});
+    table.Register("lydrag", *this, &CLayerTags::TagLayerDrag, {"id"});
+    table.Register("lyedit", *this, &CLayerTags::TagLayerEdit, {"id", "mode"});
+    table.Register("flip", *this, &CLayerTags::TagFlip, {});
 }
 
 void CLayerTags::LogLayerNotFound(const CScriptBlock& block, const std::string& id)

@@ -58,9 +58,9 @@ CLuaTags::~CLuaTags() = default;
 
 void CLuaTags::RegisterTags(CTagTable& table)
 {
-    table.Register("lua", *this, &CLuaTags::TagLua);
-    table.Register("calllua", *this, &CLuaTags::TagCallLua);
-    table.Register("callnative", *this, &CLuaTags::TagCallNative);
+    table.Register("lua", *this, &CLuaTags::TagLua, {});
+    table.Register("calllua", *this, &CLuaTags::TagCallLua, CTagParameters::Any());
+    table.Register("callnative", *this, &CLuaTags::TagCallNative, {"module", "method", "param", "result"});
 }
 
 void CLuaTags::RunEmbeddedChunks(const std::string& file, std::vector<CScriptBlock>& blocks)

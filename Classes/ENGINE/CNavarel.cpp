@@ -94,33 +94,34 @@ CNavarel::CNavarel(CGameWindow& window, CInput& input, const CSystemSettings& se
 
 CNavarel::~CNavarel() = default;
 
-void CNavarel::Register(std::string name, bool (CNavarel::*handler)(const CScriptBlock&, Restoring))
+void CNavarel::Register(
+    std::string name, bool (CNavarel::*handler)(const CScriptBlock&, Restoring), CTagParameters parameters)
 {
-    m_tagTable.Register(std::move(name), *this, handler);
+    m_tagTable.Register(std::move(name), *this, handler, std::move(parameters));
 }
 
 void CNavarel::RegisterTags()
 {
     // Interpreter core.
-    Register("reset", &CNavarel::TagReset);
+    Register("reset", &CNavarel::TagReset, {});
 
     // Control flow, macros and waits.
-    Register("tag", &CNavarel::TagTag);
-    Register("stop", &CNavarel::TagStop);
-    Register("jump", &CNavarel::TagJump);
-    Register("call", &CNavarel::TagJump);
-    Register("return", &CNavarel::TagReturn);
-    Register("exit", &CNavarel::TagExit);
-    Register("wait", &CNavarel::TagWait);
-    Register("@", &CNavarel::TagClickWait);
-    Register("if", &CNavarel::TagIf);
-    Register("else", &CNavarel::TagElse);
-    Register("elseif", &CNavarel::TagElse);
-    Register("/if", &CNavarel::TagEndIf);
-    Register("loop", &CNavarel::TagLoop);
-    Register("/loop", &CNavarel::TagEndLoop);
-    Register("macroadd", &CNavarel::TagMacroAdd);
-    Register("macrodel", &CNavarel::TagMacroDel);
+    Register("tag", &CNavarel::TagTag, {"data"});
+    Register("stop", &CNavarel::TagStop, {});
+    Register("jump", &CNavarel::TagJump, {"file", "label"});
+    Register("call", &CNavarel::TagJump, {"file", "label"});
+    Register("return", &CNavarel::TagReturn, {});
+    Register("exit", &CNavarel::TagExit, {});
+    Register("wait", &CNavarel::TagWait, {"time", "input", "scenario", "se"});
+    Register("@", &CNavarel::TagClickWait, {});
+    Register("if", &CNavarel::TagIf, {"estimate"});
+    Register("else", &CNavarel::TagElse, {});
+    Register("elseif", &CNavarel::TagElse, {"estimate"});
+    Register("/if", &CNavarel::TagEndIf, {});
+    Register("loop", &CNavarel::TagLoop, {"estimate"});
+    Register("/loop", &CNavarel::TagEndLoop, {});
+    Register("macroadd", &CNavarel::TagMacroAdd, {"file"});
+    Register("macrodel", &CNavarel::TagMacroDel, {"file"});
 
     m_layerTags->RegisterTags(m_tagTable);
     m_windowTags->RegisterTags(m_tagTable);

@@ -285,7 +285,8 @@ private:
 
     // Construction (CNavarel.cpp).
     void RegisterTags();
-    void Register(std::string name, bool (CNavarel::*handler)(const CScriptBlock&, Restoring));
+    void Register(
+        std::string name, bool (CNavarel::*handler)(const CScriptBlock&, Restoring), CTagParameters parameters);
     void SetBootSystemVariables();
     // Reads "saveg.dat" and "system.dat"; the read flags of the loaded
     // scripts then follow the read marks read.

@@ -54,9 +54,13 @@ CNavarelHttp::~CNavarelHttp() = default;
 
 void CNavarelHttp::RegisterTags(CTagTable& table)
 {
-    table.Register("httpget", *this, &CNavarelHttp::TagRequest);
-    table.Register("httppost", *this, &CNavarelHttp::TagRequest);
-    table.Register("unison", *this, &CNavarelHttp::TagUnison);
+    table.Register("httpget", *this, &CNavarelHttp::TagRequest,
+        CTagParameters::WithEventAction(
+            {"url", "header_key#", "header_value#", "filename", "varname_code", "varname_data"}));
+    table.Register("httppost", *this, &CNavarelHttp::TagRequest,
+        CTagParameters::WithEventAction({"url", "header_key#", "header_value#", "key#", "value#", "file#", "filename",
+            "varname_code", "varname_data"}));
+    table.Register("unison", *this, &CNavarelHttp::TagUnison, {"file", "server", "appname", "id", "pass"});
 }
 
 bool CNavarelHttp::TagRequest(const CScriptBlock& block, Restoring)
@@ -116,17 +120,15 @@ void CNavarelHttp::BuildForm(const CScriptBlock& block, std::string& body, std::
         } else if (const std::string* path = block.FindParam(fileName)) {
             auto content = ReadPartContent(*path);
             if (!content) {
-                m_engine.Log(0, "httppostタグ %sパラメータで指定されたファイルが見つかりません。",
-                    fileName.c_str());
+                m_engine.Log(0, "httppostタグ %sパラメータで指定されたファイルが見つかりません。", fileName.c_str());
                 continue;
             }
             parts.emplace_back(
                 FormDataHeader(*key) + "; filename=\"" + CFileName(*path).GetFileName() + "\"", std::move(content));
             hasFile = true;
         } else {
-            m_engine.Log(0,
-                "httppostタグ %sパラメータに対応する %sパラメータまたは %sパラメータがありません。", keyName.c_str(),
-                valueName.c_str(), fileName.c_str());
+            m_engine.Log(0, "httppostタグ %sパラメータに対応する %sパラメータまたは %sパラメータがありません。",
+                keyName.c_str(), valueName.c_str(), fileName.c_str());
         }
     }
     if (!hasFile) {
@@ -195,8 +197,8 @@ bool CNavarelHttp::TagUnison(const CScriptBlock& block, Restoring)
     const std::string text = own ? ConvertFromUtf8(m_engine.GetCharset(), message) : message;
     m_engine.LogAt(CNavarel::LogError, block, "[%s] %s", block.GetName().c_str(), text.c_str());
     if (!sync.GetFailureDetail().empty())
-        m_engine.LogAt(CNavarel::LogWarning, block, "%s",
-            ConvertFromUtf8(m_engine.GetCharset(), sync.GetFailureDetail()).c_str());
+        m_engine.LogAt(
+            CNavarel::LogWarning, block, "%s", ConvertFromUtf8(m_engine.GetCharset(), sync.GetFailureDetail()).c_str());
     m_variables.SetString("s.result", text);
     return false;
 }

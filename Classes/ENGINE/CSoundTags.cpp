@@ -61,20 +61,20 @@ CSoundTags::~CSoundTags()
 
 void CSoundTags::RegisterTags(CTagTable& table)
 {
-    table.Register("splay", *this, &CSoundTags::TagPlayMusic);
-    table.Register("sfadein", *this, &CSoundTags::TagPlayMusic);
-    table.Register("sstop", *this, &CSoundTags::TagStopMusic);
-    table.Register("sfadeout", *this, &CSoundTags::TagStopMusic);
-    table.Register("sfade", *this, &CSoundTags::TagFadeMusic);
-    table.Register("sxfade", *this, &CSoundTags::TagCrossFadeMusic);
-    table.Register("seplay", *this, &CSoundTags::TagPlayEffect);
-    table.Register("sefadein", *this, &CSoundTags::TagPlayEffect);
-    table.Register("voice", *this, &CSoundTags::TagPlayEffect);
-    table.Register("sestop", *this, &CSoundTags::TagStopEffect);
-    table.Register("sefadeout", *this, &CSoundTags::TagStopEffect);
-    table.Register("/voice", *this, &CSoundTags::TagEndVoice);
-    table.Register("setonsoundfinish", *this, &CSoundTags::TagSetOnFinish);
-    table.Register("delonsoundfinish", *this, &CSoundTags::TagDeleteOnFinish);
+    table.Register("splay", *this, &CSoundTags::TagPlayMusic, {"file", "loop", "time", "gain"});
+    table.Register("sfadein", *this, &CSoundTags::TagPlayMusic, {"file", "loop", "time", "gain"});
+    table.Register("sstop", *this, &CSoundTags::TagStopMusic, {"time"});
+    table.Register("sfadeout", *this, &CSoundTags::TagStopMusic, {"time"});
+    table.Register("sfade", *this, &CSoundTags::TagFadeMusic, {"time", "gain"});
+    table.Register("sxfade", *this, &CSoundTags::TagCrossFadeMusic, {"file", "loop", "time", "gain"});
+    table.Register("seplay", *this, &CSoundTags::TagPlayEffect, {"id", "file", "loop", "time", "skippable"});
+    table.Register("sefadein", *this, &CSoundTags::TagPlayEffect, {"id", "file", "loop", "time", "skippable"});
+    table.Register("voice", *this, &CSoundTags::TagPlayEffect, {"id", "file", "loop", "time", "skippable"});
+    table.Register("sestop", *this, &CSoundTags::TagStopEffect, {"id", "time"});
+    table.Register("sefadeout", *this, &CSoundTags::TagStopEffect, {"id", "time"});
+    table.Register("/voice", *this, &CSoundTags::TagEndVoice, {});
+    table.Register("setonsoundfinish", *this, &CSoundTags::TagSetOnFinish, CTagParameters::WithEventAction({"id"}));
+    table.Register("delonsoundfinish", *this, &CSoundTags::TagDeleteOnFinish, {"id"});
 }
 
 bool CSoundTags::IsMusicPlaying() const

@@ -51,28 +51,30 @@ CTextTags::~CTextTags() = default;
 
 void CTextTags::RegisterTags(CTagTable& table)
 {
-    table.Register("fontdefault", *this, &CTextTags::TagFontDefault);
-    table.Register("fontinit", *this, &CTextTags::TagFontInit);
-    table.Register("font", *this, &CTextTags::TagFont);
-    table.Register("/font", *this, &CTextTags::TagFontEnd);
-    table.Register("prohibit", *this, &CTextTags::TagProhibit);
-    table.Register("indent", *this, &CTextTags::TagIndent);
-    table.Register("ruby", *this, &CTextTags::TagRuby);
-    table.Register("/ruby", *this, &CTextTags::TagRubyEnd);
-    table.Register("link", *this, &CTextTags::TagLink);
-    table.Register("/link", *this, &CTextTags::TagLinkEnd);
-    table.Register("linkreset", *this, &CTextTags::TagLinkEnable);
-    table.Register("linkenable", *this, &CTextTags::TagLinkEnable);
-    table.Register("linkdisable", *this, &CTextTags::TagLinkDisable);
-    table.Register("chgmsg", *this, &CTextTags::TagChangeMessage);
-    table.Register("/chgmsg", *this, &CTextTags::TagChangeMessageEnd);
-    table.Register("rt", *this, &CTextTags::TagNewLine);
-    table.Register("rp", *this, &CTextTags::TagNewPage);
-    table.Register("writebacklog", *this, &CTextTags::TagWriteBacklog);
-    table.Register("glyph", *this, &CTextTags::TagGlyph);
-    table.Register("backlog", *this, &CTextTags::TagBacklog);
-    table.Register("scein", *this, &CTextTags::TagSceneInOut);
-    table.Register("sceout", *this, &CTextTags::TagSceneInOut);
+    table.Register("fontdefault", *this, &CTextTags::TagFontDefault, {CFontProperty::GetParameterNames(), {}});
+    table.Register("fontinit", *this, &CTextTags::TagFontInit, {});
+    table.Register("font", *this, &CTextTags::TagFont, {CFontProperty::GetParameterNames(), {"stack"}});
+    table.Register("/font", *this, &CTextTags::TagFontEnd, {});
+    table.Register("prohibit", *this, &CTextTags::TagProhibit, {"head", "foot"});
+    table.Register("indent", *this, &CTextTags::TagIndent, {"pair", "nest"});
+    table.Register("ruby", *this, &CTextTags::TagRuby, {"text"});
+    table.Register("/ruby", *this, &CTextTags::TagRubyEnd, {});
+    table.Register("link", *this, &CTextTags::TagLink, CTagParameters::WithEventAction({}));
+    table.Register("/link", *this, &CTextTags::TagLinkEnd, {});
+    table.Register("linkreset", *this, &CTextTags::TagLinkEnable, {});
+    table.Register("linkenable", *this, &CTextTags::TagLinkEnable, {});
+    table.Register("linkdisable", *this, &CTextTags::TagLinkDisable, {});
+    table.Register("chgmsg", *this, &CTextTags::TagChangeMessage, {"id", "layered", "stack"});
+    table.Register("/chgmsg", *this, &CTextTags::TagChangeMessageEnd, {});
+    table.Register("rt", *this, &CTextTags::TagNewLine, {});
+    table.Register("rp", *this, &CTextTags::TagNewPage, {"backlog"});
+    table.Register("writebacklog", *this, &CTextTags::TagWriteBacklog, {"mode"});
+    table.Register(
+        "glyph", *this, &CTextTags::TagGlyph, {"layer", "left", "top", "rplayer", "rpleft", "rptop", "homing"});
+    table.Register(
+        "backlog", *this, &CTextTags::TagBacklog, {"allow", "includefont", "messagelayer", "layer", "hide", "clear"});
+    table.Register("scein", *this, &CTextTags::TagSceneInOut, {});
+    table.Register("sceout", *this, &CTextTags::TagSceneInOut, {});
 }
 
 // ---- Queries ----

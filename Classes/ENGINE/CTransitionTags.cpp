@@ -31,7 +31,7 @@ CTransitionTags::~CTransitionTags()
 
 void CTransitionTags::RegisterTags(CTagTable& table)
 {
-    table.Register("trans", *this, &CTransitionTags::TagTransition);
+    table.Register("trans", *this, &CTransitionTags::TagTransition, {"type", "time", "rule", "vague", "input"});
 }
 
 void CTransitionTags::StartTween(std::function<void(int)> setter, int from, int to, int duration)

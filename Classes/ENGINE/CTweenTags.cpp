@@ -87,11 +87,13 @@ CTweenTags::~CTweenTags() = default;
 
 void CTweenTags::RegisterTags(CTagTable& table)
 {
-    table.Register("lytween", *this, &CTweenTags::TagLayerTween);
-    table.Register("lytweendel", *this, &CTweenTags::TagLayerTweenDelete);
-    table.Register("tweenset", *this, &CTweenTags::TagTweenSet);
-    table.Register("/tweenset", *this, &CTweenTags::TagTweenSetEnd);
-    table.Register("scetween", *this, &CTweenTags::TagSceneTween);
+    table.Register("lytween", *this, &CTweenTags::TagLayerTween,
+        {"id", "param", "from", "to", "msec", "delay", "ease", "loop", "repeat", "yoyo", "delete", "sync"});
+    table.Register("lytweendel", *this, &CTweenTags::TagLayerTweenDelete, {"id"});
+    table.Register("tweenset", *this, &CTweenTags::TagTweenSet, {});
+    table.Register("/tweenset", *this, &CTweenTags::TagTweenSetEnd, {});
+    table.Register("scetween", *this, &CTweenTags::TagSceneTween,
+        {"mode", "type", "param", "ease", "diff", "msec", "delay", "randomdelay"});
 }
 
 bool CTweenTags::FindTarget(const std::string& id, CTarget& target) const

@@ -72,7 +72,10 @@ std::int32_t CVarTags::DrawRandom()
 
 void CVarTags::RegisterTags(CTagTable& table)
 {
-    table.Register("var", *this, &CVarTags::TagVar);
+    table.Register("var", *this, &CVarTags::TagVar,
+        {"name", "data", "system", "source", "target", "local", "min", "max", "string", "position", "length",
+            "delimiter", "escape", "from", "to", "message", "key", "id", "allfont", "page", "style", "file", "save",
+            "format", "noexist", "zerox", "caps", "monospace", "vertical"});
 }
 
 bool CVarTags::TagVar(const CScriptBlock& block, Restoring)

@@ -15,13 +15,13 @@ namespace navarel {
 
 void CWindowTags::RegisterTags(CTagTable& table)
 {
-    table.Register("caption", *this, &CWindowTags::TagCaption);
-    table.Register("statusbar", *this, &CWindowTags::TagIgnored);
-    table.Register("direction", *this, &CWindowTags::TagIgnored);
-    table.Register("vibrate", *this, &CWindowTags::TagIgnored);
-    table.Register("openbrowser", *this, &CWindowTags::TagOpenBrowser);
-    table.Register("mouse", *this, &CWindowTags::TagMouse);
-    table.Register("keyconfig", *this, &CWindowTags::TagKeyConfig);
+    table.Register("caption", *this, &CWindowTags::TagCaption, {"data"});
+    table.Register("statusbar", *this, &CWindowTags::TagIgnored, {});
+    table.Register("direction", *this, &CWindowTags::TagIgnored, {});
+    table.Register("vibrate", *this, &CWindowTags::TagIgnored, {});
+    table.Register("openbrowser", *this, &CWindowTags::TagOpenBrowser, {"url"});
+    table.Register("mouse", *this, &CWindowTags::TagMouse, {"left", "top"});
+    table.Register("keyconfig", *this, &CWindowTags::TagKeyConfig, {"role", "keys"});
 }
 
 bool CWindowTags::TagCaption(const CScriptBlock& block, Restoring)

@@ -199,6 +199,15 @@ std::string CFontProperty::ToString() const
     return out;
 }
 
+std::span<const std::string_view> CFontProperty::GetParameterNames()
+{
+    static constexpr std::string_view names[] = {"left", "top", "width", "height", "entireanchorx", "entireanchory",
+        "anchorcenter", "entirealpha", "entirexscale", "entireyscale", "entirerotate", "layermode", "visible", "alpha",
+        "xscale", "yscale", "rotate", "face", "rubyface", "size", "rubysize", "spacetop", "spacemiddle", "spacebottom",
+        "kerning", "rubykerning", "color", "shadowcolor", "outlinecolor", "align", "style", "vertical", "hung"};
+    return names;
+}
+
 void CFontProperty::Parse(const CScriptParams& params)
 {
     struct CIntField {

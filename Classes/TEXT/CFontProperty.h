@@ -4,7 +4,9 @@
 #include "SCRIPT/CScriptParams.h"
 #include "TEXT/CTextProperty.h"
 
+#include <span>
 #include <string>
+#include <string_view>
 
 namespace navarel {
 
@@ -23,6 +25,8 @@ public:
     // Sets the fields the parameters name; unknown names and unusable
     // values are ignored. A style only adds bits.
     void Parse(const CScriptParams& params);
+    // The names Parse reads.
+    static std::span<const std::string_view> GetParameterNames();
 };
 
 }  // namespace navarel

@@ -172,5 +172,36 @@ TEST_F(TagReference, TheCommittedReferenceListsEveryRegisteredTag)
            "with NAVAREL_UPDATE_DOCS=1 build/test/tests/tests_ENGINE --gtest_filter='TagReference*' and commit it";
 }
 
+// The parameters each tag declares in the tag table (which the scenario
+// checker's --strict mode judges by) are those its description lists, a
+// numbered family "keyN" being declared as "key#".
+TEST_F(TagReference, EveryTagDeclaresTheParametersItsDescriptionLists)
+{
+    Write("main.iet", "[exit]\n");
+    Start();
+    std::map<std::string, std::set<std::string>> described;
+    for (const CSectionDoc& section : ReadDescriptions(std::string(NAVAREL_DOCS) + "/reference/tags.txt")) {
+        for (const CTagDoc& tag : section.tags) {
+            std::set<std::string>& names = described[tag.name];
+            for (const CParameterDoc& parameter : tag.parameters)
+                names.insert(parameter.name);
+        }
+    }
+    const CTagTable& table = m_engine->GetTagTable();
+    for (const std::string& name : table.GetNames()) {
+        const CTagParameters* parameters = table.FindParameters(name);
+        ASSERT_NE(parameters, nullptr) << name;
+        if (parameters->AcceptsAny())
+            continue;
+        std::set<std::string> declared;
+        for (std::string parameter : parameters->GetNames()) {
+            if (parameter.ends_with('#'))
+                parameter.back() = 'N';
+            declared.insert(std::move(parameter));
+        }
+        EXPECT_EQ(declared, described[name]) << "the parameters of [" << name << "]";
+    }
+}
+
 }  // namespace
 }  // namespace navarel::test

@@ -80,11 +80,42 @@ TEST_F(ScriptLintTool, ACleanGamePassesAndNamedFilesAreCheckedAlone)
     EXPECT_NE(missing.errors.find("cannot read absent.iet"), std::string::npos) << missing.errors;
 }
 
-TEST_F(ScriptLintTool, TheDemoIsClean)
+TEST_F(ScriptLintTool, StrictAlsoReportsParametersTheTagDoesNotRead)
 {
-    const CommandResult demo = test::RunCommand(
-        std::string(NAVAREL_SCRIPT_TOOL) + " lint --game=" + ShellQuoted(std::string(NAVAREL_DEMO_GAME)));
-    EXPECT_EQ(demo.status, 0) << demo.output << demo.errors;
+    m_folder.WriteFile("system.ini", "[WINDOWS]\r\nCHARSET=UTF-8\r\n");
+    m_folder.WriteFile("image/bg.png", "not decoded, only found");
+    m_folder.WriteFile("note.txt", "attached");
+    m_folder.WriteFile("macro.iet", "*greet\n[return]\n");
+    m_folder.WriteFile("main.iet",
+        "*start\n"
+        "[lyc id=0 file=image/bg mask2=image/bg]\n"
+        "[lyprop id=0 left=1 alpha=2 draggable=1 colour=3]\n"
+        "[httppost url=\"http://127.0.0.1/\" key0=a value0=b key1=c file1=note.txt keyx=d label=start]\n"
+        "[greet who=me]\n"
+        "[calllua function=f anything=1]\n"
+        "[link label=nowhere]\n"
+        "[/link]\n"
+        "[exit]\n");
+    const CommandResult normal = Lint({});
+    EXPECT_EQ(normal.status, 1) << normal.errors;
+    EXPECT_EQ(normal.output, "main.iet(7): [link] names the label \"nowhere\", which main.iet does not define\n");
+
+    const CommandResult strict = Lint({"--strict"});
+    EXPECT_EQ(strict.status, 1) << strict.errors;
+    EXPECT_EQ(strict.output,
+        "main.iet(2): [lyc] has no parameter \"mask2\"; did you mean \"mask\"?\n"
+        "main.iet(3): [lyprop] has no parameter \"colour\"\n"
+        "main.iet(4): [httppost] has no parameter \"keyx\"; did you mean \"keyN\"?\n"
+        "main.iet(7): [link] names the label \"nowhere\", which main.iet does not define\n");
+}
+
+TEST_F(ScriptLintTool, TheDemoIsCleanAlsoWhenStrict)
+{
+    for (const char* strictness : {"", " --strict"}) {
+        const CommandResult demo = test::RunCommand(std::string(NAVAREL_SCRIPT_TOOL) + " lint" + strictness +
+            " --game=" + ShellQuoted(std::string(NAVAREL_DEMO_GAME)));
+        EXPECT_EQ(demo.status, 0) << strictness << "\n" << demo.output << demo.errors;
+    }
 }
 
 }  // namespace

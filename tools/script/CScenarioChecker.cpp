@@ -80,6 +80,22 @@ std::size_t EditDistance(std::string_view left, std::string_view right)
     return row[right.size()];
 }
 
+// The candidate nearest to a name that is not one of them (a typing
+// mistake), or empty when none is near.
+template <class Candidates> std::string Nearest(const std::string& name, const Candidates& candidates)
+{
+    std::string nearest;
+    std::size_t best = std::max<std::size_t>(1, std::min<std::size_t>(2, name.size() / 3));
+    for (const std::string& candidate : candidates) {
+        const std::size_t distance = EditDistance(name, candidate);
+        if (distance <= best && (nearest.empty() || distance < best)) {
+            nearest = candidate;
+            best = distance;
+        }
+    }
+    return nearest;
+}
+
 // A parameter value a scenario computes when it runs.
 bool IsComputed(const std::string& value)
 {
@@ -89,10 +105,12 @@ bool IsComputed(const std::string& value)
 }  // namespace
 
 CScenarioChecker::CScenarioChecker(
-    std::vector<std::string> knownTags, Charset charset, CLoader loader, CFileProbe probe)
-    : m_knownTags(std::move(knownTags)), m_known(m_knownTags.begin(), m_knownTags.end()), m_charset(charset),
-      m_loader(std::move(loader)), m_probe(std::move(probe))
+    CEngineTags engineTags, Strictness strictness, Charset charset, CLoader loader, CFileProbe probe)
+    : m_engineTags(std::move(engineTags)), m_strictness(strictness), m_charset(charset), m_loader(std::move(loader)),
+      m_probe(std::move(probe))
 {
+    for (const auto& [name, parameters] : m_engineTags)
+        m_known.insert(name);
     for (const std::string_view tag : InterpreterTags)
         m_known.emplace(tag);
     std::vector<std::string> extensions;
@@ -213,13 +231,39 @@ void CScenarioChecker::CheckTag(const CScenario& scenario, const CScriptBlock& b
         Report(scenario, block.GetLine(), std::move(message));
         return;
     }
-    if (name == "jump" || name == "call" || name.starts_with("seton"))
+    // Tags that read a label jump or call there: "jump", "call" and every
+    // tag with an event action.
+    const auto engineTag = m_engineTags.find(name);
+    const CTagParameters* parameters = engineTag == m_engineTags.end() ? nullptr : &engineTag->second;
+    if (parameters && !parameters->AcceptsAny() && parameters->Accepts("label"))
         CheckJumpTarget(scenario, block);
+    // A macro of the same name takes the tag's place.
+    if (parameters && m_strictness == Strictness::Strict && !m_macroNames.contains(name))
+        CheckParameters(scenario, block, *parameters);
     for (const CFileParameter& parameter : FileParameters) {
         if (parameter.tag == name) {
             CheckFileParameter(scenario, block, parameter.key, parameter.sound ? m_soundExtensions : m_imageExtensions,
                 parameter.sound);
         }
+    }
+}
+
+void CScenarioChecker::CheckParameters(
+    const CScenario& scenario, const CScriptBlock& block, const CTagParameters& known)
+{
+    // A numbered family is suggested the way the reference writes it: "keyN".
+    std::vector<std::string> names = known.GetNames();
+    for (std::string& name : names) {
+        if (name.ends_with('#'))
+            name.back() = 'N';
+    }
+    for (const auto& [key, value] : block.GetParams()) {
+        if (known.Accepts(key))
+            continue;
+        std::string message = "[" + Utf8(block.GetName()) + "] has no parameter \"" + Utf8(key) + "\"";
+        if (const std::string nearest = Nearest(key, names); !nearest.empty())
+            message += "; did you mean \"" + nearest + "\"?";
+        Report(scenario, block.GetLine(), std::move(message));
     }
 }
 
@@ -331,16 +375,7 @@ void CScenarioChecker::CheckPairs(const CScenario& scenario)
 
 std::string CScenarioChecker::NearestTag(const std::string& name) const
 {
-    std::string nearest;
-    std::size_t best = std::max<std::size_t>(1, std::min<std::size_t>(2, name.size() / 3));
-    for (const std::string& known : m_knownTags) {
-        const std::size_t distance = EditDistance(name, known);
-        if (distance <= best && (nearest.empty() || distance < best)) {
-            nearest = known;
-            best = distance;
-        }
-    }
-    return nearest;
+    return Nearest(name, m_known);
 }
 
 void CScenarioChecker::Report(const CScenario& scenario, std::int32_t line, std::string message)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EngineTags.h"
 #include "FILE/Charset.h"
 #include "SCRIPT/CScriptBlock.h"
 
@@ -28,8 +29,9 @@ struct CLintFinding {
 // reaches them: tags the engine does not know, jumps to files and labels
 // that do not exist, image and sound files the engine would not find,
 // unbalanced pairs of tags, "$" expressions that do not parse, labels
-// defined twice and the parser's own messages. Only constant parameters are
-// judged: a value starting with "$" is computed when the scenario runs.
+// defined twice and the parser's own messages; when strict, also parameters a
+// tag does not read. Only constant parameters are judged: a value starting
+// with "$" is computed when the scenario runs.
 class CScenarioChecker {
 public:
     // Reads a scenario the way the engine does; true when it cannot be read.
@@ -37,7 +39,9 @@ public:
     // Whether a game data file of that name can be opened.
     using CFileProbe = std::function<bool(const std::string& name)>;
 
-    CScenarioChecker(std::vector<std::string> knownTags, Charset charset, CLoader loader, CFileProbe probe);
+    enum class Strictness { Normal, Strict };
+
+    CScenarioChecker(CEngineTags engineTags, Strictness strictness, Charset charset, CLoader loader, CFileProbe probe);
 
     // Checks a scenario (its name as the game names it) and remembers its
     // labels for the jumps of others.
@@ -60,6 +64,7 @@ private:
     void CheckJumpTarget(const CScenario& scenario, const CScriptBlock& block);
     void CheckFileParameter(const CScenario& scenario, const CScriptBlock& block, std::string_view key,
         const std::vector<std::string>& extensions, bool introLoop);
+    void CheckParameters(const CScenario& scenario, const CScriptBlock& block, const CTagParameters& known);
     void CheckExpressions(const CScenario& scenario, const CScriptBlock& block);
     void CheckPairs(const CScenario& scenario);
     // The known tag nearest to an unknown name, or empty when none is near.
@@ -68,7 +73,8 @@ private:
     void Report(const CScenario& scenario, std::int32_t line, std::string message);
     std::string Utf8(std::string_view text) const;
 
-    std::vector<std::string> m_knownTags;
+    CEngineTags m_engineTags;
+    Strictness m_strictness;
     std::set<std::string, std::less<>> m_known;
     Charset m_charset;
     CLoader m_loader;

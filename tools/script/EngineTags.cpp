@@ -27,7 +27,7 @@ public:
 
 }  // namespace
 
-std::vector<std::string> ListEngineTags()
+CEngineTags ListEngineTags()
 {
     std::string error;
     const std::unique_ptr<platform::IPlatform> platform =
@@ -40,7 +40,13 @@ std::vector<std::string> ListEngineTags()
     CNoInputDevice device;
     CInput input(device);
     const CNavarel engine(window, input, ReadSystemSettings(CDynamicVariables::GetInstance()));
-    return engine.GetTagTable().GetNames();
+    const CTagTable& table = engine.GetTagTable();
+    CEngineTags tags;
+    for (std::string& name : table.GetNames()) {
+        const CTagParameters* parameters = table.FindParameters(name);
+        tags.emplace(std::move(name), *parameters);
+    }
+    return tags;
 }
 
 }  // namespace navarel::tools

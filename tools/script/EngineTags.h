@@ -1,13 +1,18 @@
 #pragma once
 
+#include "ENGINE/CTagTable.h"
+
+#include <map>
 #include <string>
-#include <vector>
 
 namespace navarel::tools {
 
-// The names of every tag the engine registers, in ascending byte order, read
-// from the tag table of an engine made without a window (headless, nothing
-// drawn, nothing played), so the tools know exactly the tags of this build.
-std::vector<std::string> ListEngineTags();
+// Every tag the engine registers with the parameters it reads.
+using CEngineTags = std::map<std::string, CTagParameters, std::less<>>;
+
+// The tags of an engine made without a window (headless, nothing drawn,
+// nothing played), read from its tag table, so the tools know exactly the
+// tags of this build.
+CEngineTags ListEngineTags();
 
 }  // namespace navarel::tools

@@ -19,7 +19,8 @@ namespace navarel::tools {
 
 namespace {
 
-constexpr const char* LintUsage = "usage: navarel-script lint [--game=DIR] [--charset=sjis|utf8] [FILE ...]\n";
+constexpr const char* LintUsage =
+    "usage: navarel-script lint [--strict] [--game=DIR] [--charset=sjis|utf8] [FILE ...]\n";
 
 bool IsScenarioName(std::string_view name)
 {
@@ -95,9 +96,18 @@ bool GameFileExists(const std::string& name)
 
 int RunLintCommand(const std::vector<std::string_view>& arguments, std::ostream& out, std::ostream& error)
 {
+    // --strict also reports parameters a tag does not read.
+    auto strictness = CScenarioChecker::Strictness::Normal;
+    std::vector<std::string_view> scenarioArguments;
+    for (const std::string_view argument : arguments) {
+        if (argument == "--strict")
+            strictness = CScenarioChecker::Strictness::Strict;
+        else
+            scenarioArguments.push_back(argument);
+    }
     CScenarioOptions options;
     std::string message;
-    if (ParseScenarioOptions(arguments, options, message)) {
+    if (ParseScenarioOptions(scenarioArguments, options, message)) {
         error << "navarel-script lint: " << message << "\n" << LintUsage;
         return 2;
     }
@@ -115,7 +125,7 @@ int RunLintCommand(const std::vector<std::string_view>& arguments, std::ostream&
     const auto load = [charset](std::string_view name, std::vector<CScriptBlock>& blocks) {
         return LoadScenario(name, charset, blocks);
     };
-    CScenarioChecker checker(ListEngineTags(), charset, load, GameFileExists);
+    CScenarioChecker checker(ListEngineTags(), strictness, charset, load, GameFileExists);
     bool unreadable = false;
     for (const std::string& name : names) {
         std::vector<CScriptBlock> blocks;
