@@ -5,7 +5,9 @@
 #include "ENGINE/CNavarel.h"
 #include "ENGINE/CTagTable.h"
 #include "ENGINE/Parameters.h"
+#include "FILE/CSerializer.h"
 #include "GRAPHICS/CGraphicContext.h"
+#include "NavarelAssert.h"
 #include "SAVE/CSaveData.h"
 
 #include <algorithm>
@@ -17,6 +19,9 @@
 namespace navarel {
 
 namespace {
+
+// The field of the key-press events in a save slot.
+constexpr std::uint32_t KeyEventsKey = 56;
 
 // The layer events by the names of their tags after "seton" and "delon".
 constexpr std::array<std::pair<std::string_view, CEventTags::LayerEvent>, 6> LayerEventNames {{
@@ -77,6 +82,18 @@ void CEventTags::RegisterTags(CTagTable& table)
     }
     table.Register("setonpush", *this, &CEventTags::TagSetOnPush);
     table.Register("delonpush", *this, &CEventTags::TagDeleteOnPush);
+}
+
+void CEventTags::WriteSlotFields(SlotSection section, CSerializer& archive) const
+{
+    NAVAREL_ASSERT(section == SlotSection::KeyEvents);
+    archive.Write(KeyEventsKey, m_keyEvents);
+}
+
+void CEventTags::ReadSlotFields(SlotSection section, CSerializer& archive)
+{
+    NAVAREL_ASSERT(section == SlotSection::KeyEvents);
+    archive.Read(KeyEventsKey, m_keyEvents);
 }
 
 void CEventTags::OnLayerEvent(LayerEvent kind, PassThrough passThrough, const CScriptBlock& action)

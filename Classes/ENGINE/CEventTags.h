@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ENGINE/TagHandler.h"
+#include "SAVE/ISlotFields.h"
 
 #include <cstdint>
 #include <map>
@@ -17,8 +18,9 @@ class CTagTable;
 // "setonrollout", "setondragin", "setondrag", "setondragout" and their
 // "delon…" tags attach event actions to layers (and keep them in the layer's
 // recipe, so a loaded game has them again); "setonpush" and "delonpush" run
-// an action when a key goes down at a click wait or a stop.
-class CEventTags {
+// an action when a key goes down at a click wait or a stop. A save slot
+// keeps the key-press events in the run of the record it owns.
+class CEventTags : public ISlotFields {
 public:
     // The kinds of layer events.
     enum class LayerEvent { Click, Rollover, Rollout, DragIn, Drag, DragOut };
@@ -40,8 +42,9 @@ public:
 
     // A new game: no key events.
     void Reset() { m_keyEvents.clear(); }
-    // What a loaded save slot says.
-    void RestoreKeyEvents(CKeyEvents events) { m_keyEvents = std::move(events); }
+    // The key-press events' run of a save slot.
+    void WriteSlotFields(SlotSection section, CSerializer& archive) const override;
+    void ReadSlotFields(SlotSection section, CSerializer& archive) override;
     // Before anything else in a frame: a click and a rollover may be taken
     // again.
     void BeginFrame()

@@ -7,7 +7,9 @@
 #include "ENGINE/CSoundTags.h"
 #include "ENGINE/CTagTable.h"
 #include "ENGINE/CTextTags.h"
+#include "FILE/CSerializer.h"
 #include "GRAPHICS/CGraphicContext.h"
+#include "NavarelAssert.h"
 #include "TEXT/CBackLog.h"
 #include "VARIABLE/CNavarelVariables.h"
 
@@ -37,6 +39,34 @@ enum KeyRole : std::int32_t {
 };
 
 constexpr std::string_view LeaveLabel = "leave";
+
+// The fields of a save slot the modes own.
+enum SlotKey : std::uint32_t {
+    AutomodeAllowedKey = 1,
+    SkipAllowedKey = 2,
+    RightClickEnabledKey = 6,
+    InRightClickMenuKey = 7,
+    RightClickDepthKey = 8,
+    HideAllowedKey = 15,
+    HideListKey = 16,
+    AutomodeIndicatorsKey = 19,
+    ScreenDirectionBlockKey = 33,
+    AutomodeSyncListKey = 35,
+    // The first ten event blocks are the fields from here on.
+    FirstEventBlockKey = 40,
+    RightClickFileKey = 51,
+    StopAutomodeByClickKey = 57,
+    StopAutomodeByStopKey = 58,
+    UnreadSkipAllowedKey = 68,
+};
+
+// The field of an event block.
+std::uint32_t EventBlockKey(std::size_t index)
+{
+    return index == static_cast<std::size_t>(CModeTags::EventBlock::ScreenDirection)
+        ? ScreenDirectionBlockKey
+        : FirstEventBlockKey + static_cast<std::uint32_t>(index);
+}
 
 // The tag names of the mode event blocks after "seton" and "delon", in the
 // order of the blocks.
@@ -132,9 +162,68 @@ void CModeTags::Reset()
     m_eventBlocks.fill(CScriptBlock());
 }
 
-void CModeTags::RestoreSettings(CSettings settings)
+void CModeTags::WriteSlotFields(SlotSection section, CSerializer& archive) const
 {
-    m_settings = std::move(settings);
+    switch (section) {
+    case SlotSection::AutomodeIndicators:
+        archive.Write(AutomodeAllowedKey, m_settings.automodeAllowed);
+        archive.Write(AutomodeIndicatorsKey, m_settings.automodeIndicators);
+        return;
+    case SlotSection::SkipAllowed: archive.Write(SkipAllowedKey, m_settings.skipAllowed); return;
+    case SlotSection::RightClick:
+        archive.Write(RightClickEnabledKey, m_settings.rightClickEnabled);
+        archive.Write(RightClickFileKey, m_settings.rightClickFile);
+        archive.Write(InRightClickMenuKey, m_settings.inRightClickMenu);
+        archive.Write(RightClickDepthKey, m_settings.rightClickDepth);
+        return;
+    case SlotSection::Automode:
+        archive.Write(StopAutomodeByClickKey, m_settings.stopAutomodeByClick);
+        archive.Write(StopAutomodeByStopKey, m_settings.stopAutomodeByStop);
+        archive.Write(AutomodeSyncListKey, m_settings.automodeSyncList);
+        archive.Write(UnreadSkipAllowedKey, m_settings.unreadSkipAllowed);
+        return;
+    case SlotSection::HideMode:
+        archive.Write(HideAllowedKey, m_settings.hideAllowed);
+        archive.Write(HideListKey, m_settings.hideList);
+        return;
+    case SlotSection::EventBlocks:
+        for (std::size_t index = 0; index < m_eventBlocks.size(); ++index)
+            archive.Write(EventBlockKey(index), m_eventBlocks[index]);
+        return;
+    default: NAVAREL_ASSERT(!"not a run of the modes");
+    }
+}
+
+void CModeTags::ReadSlotFields(SlotSection section, CSerializer& archive)
+{
+    switch (section) {
+    case SlotSection::AutomodeIndicators:
+        archive.Read(AutomodeAllowedKey, m_settings.automodeAllowed);
+        archive.Read(AutomodeIndicatorsKey, m_settings.automodeIndicators);
+        return;
+    case SlotSection::SkipAllowed: archive.Read(SkipAllowedKey, m_settings.skipAllowed); return;
+    case SlotSection::RightClick:
+        archive.Read(RightClickEnabledKey, m_settings.rightClickEnabled);
+        archive.Read(RightClickFileKey, m_settings.rightClickFile);
+        archive.Read(InRightClickMenuKey, m_settings.inRightClickMenu);
+        archive.Read(RightClickDepthKey, m_settings.rightClickDepth);
+        return;
+    case SlotSection::Automode:
+        archive.Read(StopAutomodeByClickKey, m_settings.stopAutomodeByClick);
+        archive.Read(StopAutomodeByStopKey, m_settings.stopAutomodeByStop);
+        archive.Read(AutomodeSyncListKey, m_settings.automodeSyncList);
+        archive.Read(UnreadSkipAllowedKey, m_settings.unreadSkipAllowed);
+        return;
+    case SlotSection::HideMode:
+        archive.Read(HideAllowedKey, m_settings.hideAllowed);
+        archive.Read(HideListKey, m_settings.hideList);
+        return;
+    case SlotSection::EventBlocks:
+        for (std::size_t index = 0; index < m_eventBlocks.size(); ++index)
+            archive.Read(EventBlockKey(index), m_eventBlocks[index]);
+        return;
+    default: NAVAREL_ASSERT(!"not a run of the modes");
+    }
 }
 
 void CModeTags::SetEventBlock(EventBlock which, CScriptBlock block)

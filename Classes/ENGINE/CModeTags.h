@@ -2,6 +2,7 @@
 
 #include "ENGINE/TagHandler.h"
 #include "ENGINE/TextRecords.h"
+#include "SAVE/ISlotFields.h"
 
 #include <array>
 #include <cstddef>
@@ -31,8 +32,9 @@ class CTextTags;
 // right-click menu (a scenario file called from a click wait or a stop).
 // It keeps the event blocks run when a mode switches and the tags that set
 // the modes up: "automode", "skip", "hide", "rclick", "exec" and the
-// "seton…"/"delon…" tags of the mode events.
-class CModeTags {
+// "seton…"/"delon…" tags of the mode events. A save slot keeps its settings
+// and event blocks in the runs of the record it owns.
+class CModeTags : public ISlotFields {
 public:
     // The event blocks run when a mode switches or the screen turns, in the
     // order saved in slots.
@@ -96,9 +98,12 @@ public:
     // A new game: every mode off and every setting at its default, except
     // that skipping unread text stays as it was; the event blocks emptied.
     void Reset();
-    // What a loaded save slot says; the modes themselves stay off.
-    void RestoreSettings(CSettings settings);
     void SetEventBlock(EventBlock which, CScriptBlock block);
+    // The runs of a save slot: automode allowed and the indicators, skip
+    // allowed, the right-click menu, the automode options with skipping
+    // unread text, hide mode, and the event blocks.
+    void WriteSlotFields(SlotSection section, CSerializer& archive) const override;
+    void ReadSlotFields(SlotSection section, CSerializer& archive) override;
 
     // Switching on without force needs the mode to be allowed; switching to
     // the current state does nothing. Otherwise the status variable follows

@@ -5,8 +5,10 @@
 #include "SoundTestSupport.h"
 
 #include "DISPLAY/CTweenRegistry.h"
+#include "ENGINE/CEventTags.h"
 #include "ENGINE/CModeTags.h"
 #include "ENGINE/CTextTags.h"
+#include "FILE/CSerializer.h"
 #include "TEXT/CBackLog.h"
 
 #include <filesystem>
@@ -347,6 +349,48 @@ TEST_F(PlayerModes, RightClickNeedsTheMenuOnAndExecServesItAtTheNextClickWait)
     EXPECT_EQ(State(), State::ClickWait);
 }
 
+TEST_F(PlayerModes, ASaveSlotKeepsTheModeSettingsEventBlocksAndKeyEvents)
+{
+    StartWith("[automode layer=ind stopbyclick=0 syncse=voice,sigh][skip allow=0 unread=1][rclick file=menu.iet]"
+              "[hide window=win,name][setonhidein label=hidden call=1][setonpush key=75 label=pushed][stop]");
+    Frame();
+    constexpr SlotSection Sections[] = {SlotSection::AutomodeIndicators, SlotSection::SkipAllowed,
+        SlotSection::RightClick, SlotSection::Automode, SlotSection::HideMode, SlotSection::EventBlocks};
+    CSerializer writer;
+    for (const SlotSection section : Sections)
+        Modes().WriteSlotFields(section, writer);
+    Engine().GetEvents().WriteSlotFields(SlotSection::KeyEvents, writer);
+    const std::vector<std::uint8_t> bytes = writer.GetBytes();
+    const CModeTags::CSettings saved = Modes().GetSettings();
+
+    StartWith("[stop]");
+    CSerializer reader;
+    ASSERT_FALSE(reader.Attach(bytes.data(), static_cast<std::uint32_t>(bytes.size())));
+    for (const std::uint32_t key : {1, 19, 2, 6, 51, 7, 8, 57, 58, 35, 68, 15, 16, 56, 33})
+        EXPECT_TRUE(reader.HasKey(key)) << key;
+    for (std::uint32_t key = 40; key <= 49; ++key)
+        EXPECT_TRUE(reader.HasKey(key)) << key;
+    for (const SlotSection section : Sections)
+        Modes().ReadSlotFields(section, reader);
+    Engine().GetEvents().ReadSlotFields(SlotSection::KeyEvents, reader);
+    const CModeTags::CSettings& read = Modes().GetSettings();
+    EXPECT_TRUE(read.automodeAllowed);
+    EXPECT_EQ(read.automodeIndicators.at("").layerId, "ind");
+    EXPECT_FALSE(read.skipAllowed);
+    EXPECT_TRUE(read.rightClickEnabled);
+    EXPECT_EQ(read.rightClickFile, "menu.iet");
+    EXPECT_FALSE(read.stopAutomodeByClick);
+    EXPECT_EQ(read.automodeSyncList, saved.automodeSyncList);
+    EXPECT_TRUE(read.unreadSkipAllowed);
+    EXPECT_TRUE(read.hideAllowed);
+    EXPECT_EQ(read.hideList, saved.hideList);
+    const auto& hideIn = Modes().GetEventBlocks()[static_cast<std::size_t>(CModeTags::EventBlock::HideIn)];
+    EXPECT_EQ(hideIn.GetName(), "setonhidein");
+    EXPECT_EQ(*hideIn.FindParam("label"), "hidden");
+    ASSERT_EQ(Engine().GetEvents().GetKeyEvents().size(), 1u);
+    EXPECT_EQ(*Engine().GetEvents().GetKeyEvents().at(75).FindParam("label"), "pushed");
+}
+
 class SyncedAutomode : public SoundEngineTest { };
 
 TEST_F(SyncedAutomode, AutomodeWaitsForTheEffectsOfItsSyncList)
@@ -375,6 +419,28 @@ TEST_F(SyncedAutomode, AutomodeWaitsForTheEffectsOfItsSyncList)
             EXPECT_LT(advanced, 200u);
         EXPECT_GE(advanced, 151u);
     }
+}
+
+class SoundEventsDuringWaits : public SoundEngineTest { };
+
+TEST_F(SoundEventsDuringWaits, AnEffectEndingDuringATransitionRunsItsActionWhenTheTransitionEnds)
+{
+    WriteTone("chime", 1000, 100);
+    Write("main.iet",
+        "[seplay id=c file=chime][setonsoundfinish id=c label=done call=1]\n"
+        "[trans type=1 time=500]\n"
+        "[debugprint data=after][stop]\n"
+        "*done\n"
+        "[debugprint data=done][return]\n");
+    StartListening();
+    std::string log;
+    for (int frame = 0; frame < 60 && log.empty(); ++frame) {
+        log = Listen(1);
+        if (log.empty())
+            EXPECT_EQ(State(), State::Transition) << "frame " << frame;
+    }
+    EXPECT_GT(m_now, 1500u) << "the chime ended at 1117, during the transition";
+    EXPECT_EQ(log + Listen(1), "  main.iet(5): debugprint done\nmain.iet(3): debugprint after\n");
 }
 
 }  // namespace
