@@ -74,5 +74,29 @@ TEST_F(PlayerModeFrames, HideModeAndTheBacklogView)
     ExpectGoldenFrame(Shot(195), "modes-backlog");
 }
 
+TEST_F(PlayerModeFrames, RightClickMenuAndControlSkipThroughTheProgram)
+{
+    // The right button opens the menu at the click wait and, inside the
+    // menu, leaves it through "leave"; Enter then goes on. Ctrl held from
+    // frame 30 runs through the three click waits left.
+    m_folder.WriteFile("rclick.iet", "[debugprint data=menu][stop]\n*leave\n[debugprint data=leaving][return]\n");
+    m_folder.WriteFile("main.iet",
+        "[rclick]\n"
+        "[debugprint data=waiting][@]\n"
+        "[debugprint data=after][@]\n"
+        "[@][@][@][debugprint data=skipped][exit]\n");
+    m_folder.WriteFile("input.txt", "5 press 2\n10 press 2\n15 press 13\n30 down 17\n");
+    const CommandResult result =
+        RunCommand(std::string(NAVAREL_PROGRAM) + " --headless --game=" + ShellQuoted(m_folder.GetPath().string()) +
+            " --frames=60 --input=" + ShellQuoted((m_folder.GetPath() / "input.txt").string()));
+    EXPECT_EQ(result.status, 0) << result.errors;
+    EXPECT_EQ(result.output,
+        "main.iet(2): debugprint waiting\n"
+        "  rclick.iet(1): debugprint menu\n"
+        "  rclick.iet(3): debugprint leaving\n"
+        "main.iet(3): debugprint after\n"
+        "main.iet(4): debugprint skipped\n");
+}
+
 }  // namespace
 }  // namespace navarel::test
