@@ -7,9 +7,11 @@
 #include "ENGINE/CAnimationTags.h"
 #include "ENGINE/CDebugServer.h"
 #include "ENGINE/CDebugTags.h"
+#include "ENGINE/CEventTags.h"
 #include "ENGINE/CFileTags.h"
 #include "ENGINE/CLayerTags.h"
 #include "ENGINE/CLuaTags.h"
+#include "ENGINE/CModeTags.h"
 #include "ENGINE/CNavarelHttp.h"
 #include "ENGINE/CSoundTags.h"
 #include "ENGINE/CTextTags.h"
@@ -85,6 +87,9 @@ CNavarel::CNavarel(CGameWindow& window, CInput& input, const CSystemSettings& se
     m_soundTags->SetPageRecorder([this](const CScriptBlock& block) { m_textTags->RecordBlock(block, Restoring::No); });
     m_luaTags = std::make_unique<CLuaTags>(*this, input, *m_varTags, settings.gameFolder);
     m_http = std::make_unique<CNavarelHttp>(*this, *m_variables, CNavarelHttp::CSettings {{}, settings.saveFolder});
+    m_modeTags = std::make_unique<CModeTags>(
+        *this, *m_keyConfig, *m_variables, *m_textTags, *m_soundTags, m_graphics.get(), window);
+    m_eventTags = std::make_unique<CEventTags>(*this, m_graphics.get(), input, *m_saveData);
     m_debugServer = std::make_unique<CDebugServer>(*this);
     m_debugServer->SetLuaRunner([this](std::string_view chunk, const std::string& function, std::string& errorText) {
         return m_luaTags->RunChunkAndCall(chunk, function, errorText);
@@ -135,6 +140,8 @@ void CNavarel::RegisterTags()
     m_textTags->RegisterTags(m_tagTable);
     m_luaTags->RegisterTags(m_tagTable);
     m_http->RegisterTags(m_tagTable);
+    m_modeTags->RegisterTags(m_tagTable);
+    m_eventTags->RegisterTags(m_tagTable);
 }
 
 bool CNavarel::Boot()
@@ -143,9 +150,8 @@ bool CNavarel::Boot()
     m_variables->SetCharset(m_charset);
     RemoveGlyph();
 
-    m_skipAllowed = true;
-    m_commandSkip = false;
-    m_controlSkip = false;
+    m_modeTags->Reset();
+    m_eventTags->Reset();
     // A reset from inside a call leaves no local scope behind: the call
     // stack the scopes belong to is emptied below.
     while (m_variables->GetScopeCount() > 0)
@@ -160,7 +166,6 @@ bool CNavarel::Boot()
     m_debugMode = m_settings.debugMode;
     m_debugLevel = m_settings.debugLevel;
 
-    m_eventBlocks.fill(CScriptBlock());
     m_soundTags->Reset();
     // Message layers are made for the charset just read.
     m_textTags->Reset();
@@ -214,6 +219,26 @@ void CNavarel::SyncReadFlags(const std::string& name, CLoadedScript& script)
         if (index >= 0 && static_cast<std::size_t>(index) < script.m_read.size())
             script.m_read[static_cast<std::size_t>(index)] = true;
     }
+}
+
+bool CNavarel::IsSkipping() const
+{
+    return m_modeTags->IsSkipping();
+}
+
+bool CNavarel::IsCommandSkip() const
+{
+    return m_modeTags->IsCommandSkip();
+}
+
+bool CNavarel::IsControlSkip() const
+{
+    return m_modeTags->IsControlSkip();
+}
+
+void CNavarel::SaveChangedPersistentFiles()
+{
+    m_saveData->SaveGlobal(CSaveData::Write::IfChanged);
 }
 
 void CNavarel::CloseStep()

@@ -17,6 +17,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -29,6 +30,7 @@ class CAnimationTags;
 class CDebugTags;
 class CFileTags;
 class CDebugServer;
+class CEventTags;
 class CGameWindow;
 class CGraphicContext;
 class CInput;
@@ -36,6 +38,7 @@ class CInputPointer;
 class CLayerTags;
 class CLuaTags;
 class CNavarelHttp;
+class CModeTags;
 class CNavarelKeyConfig;
 class CNavarelVariables;
 class CSoundOutput;
@@ -77,8 +80,6 @@ public:
         Ended = 12,
     };
     using Restoring = navarel::Restoring;
-    // Whether a mode may be switched on although the scenario disallowed it.
-    enum class ModeSwitch { IfAllowed, Forced };
 
     using TagHandler = navarel::TagHandler;
 
@@ -136,9 +137,9 @@ public:
     bool IsEnded() const { return m_caret.m_state == WaitState::Ended; }
     // Skipping is allowed and command skip or control skip is on; the frame
     // loop stops pacing frames meanwhile.
-    bool IsSkipping() const { return m_skipAllowed && (m_commandSkip || m_controlSkip); }
-    bool IsCommandSkip() const { return m_commandSkip; }
-    bool IsControlSkip() const { return m_controlSkip; }
+    bool IsSkipping() const;
+    bool IsCommandSkip() const;
+    bool IsControlSkip() const;
     Charset GetCharset() const { return m_charset; }
     std::int32_t GetDebugMode() const { return m_debugMode; }
     std::int32_t GetDebugLevel() const { return m_debugLevel; }
@@ -164,6 +165,13 @@ public:
     const CSoundTags& GetSound() const { return *m_soundTags; }
     // The text topic: message layers, page records, glyph and backlog.
     CTextTags& GetText() { return *m_textTags; }
+    // The player's modes: automode, skipping, hide mode, the backlog view,
+    // the right-click menu and their event blocks.
+    CModeTags& GetModes() { return *m_modeTags; }
+    const CModeTags& GetModes() const { return *m_modeTags; }
+    // The event actions of layers and keys.
+    CEventTags& GetEvents() { return *m_eventTags; }
+    const CEventTags& GetEvents() const { return *m_eventTags; }
     // The block stepping runs next: the first pending block, else the block
     // at the position; null past the file's end.
     const CScriptBlock* PeekNextBlock();
@@ -225,10 +233,14 @@ public:
     // Appends a block to the pending blocks, run before the next block of
     // the file.
     void QueueBlock(CScriptBlock block) { m_caret.m_pendingBlocks.push_back(std::move(block)); }
-    // Switch a skip mode; switching on without force needs skipping to be
-    // allowed. The result is the event action's (true: none ran).
-    bool SetCommandSkip(bool on, ModeSwitch how);
-    bool SetControlSkip(bool on, ModeSwitch how);
+    // Enters a timed wait (state 4) that ends at the frame time deadline.
+    void StartTimedWait(std::uint32_t deadline);
+    // Forgets the deadline of the wait in progress.
+    void ClearWaitDeadline() { m_caret.m_deadline = 0; }
+    // Removes the click-wait glyph and clears the glyph-suppressed flag.
+    void RemoveGlyph();
+    // Writes "saveg.dat" and "system.dat", each when its variables changed.
+    void SaveChangedPersistentFiles();
     // Discards every loaded script and loads again the files of the call
     // stack and the current file; the position stays.
     void ReloadScripts();
@@ -257,28 +269,10 @@ private:
         std::vector<bool> m_read;
     };
 
-    // The event blocks run when a mode switches or the screen turns, in the
-    // order saved in slots.
-    enum class EventBlock : std::size_t {
-        AutomodeIn,
-        AutomodeOut,
-        CommandSkipIn,
-        CommandSkipOut,
-        ControlSkipIn,
-        ControlSkipOut,
-        HideIn,
-        HideOut,
-        BacklogIn,
-        BacklogOut,
-        ScreenDirection,
-        Count,
-    };
-    // The key roles the interpreter asks the key configuration about.
+    // The key role the interpreter asks the key configuration about; the
+    // others belong to the player's modes.
     enum KeyRole : std::int32_t {
         AdvanceRole = 0,
-        CommandSkipOnRole = 12,
-        StopCommandSkipRole = 13,
-        ControlSkipRole = 14,
     };
     // What a wait check decided: the frame ends, or stepping goes on.
     enum class WaitCheck { EndFrame, Resume };
@@ -304,19 +298,14 @@ private:
     bool CallMacro(const CScriptBlock& block);
 
     // The frame (CNavarel_Update.cpp).
-    bool HandleModeKeys();
     bool Step();
     bool StepRunning();
     WaitCheck CheckWait();
-    WaitCheck CheckPlayerInput();
+    // The player's keys at a click wait or a stop; nothing when none of
+    // them started anything.
+    std::optional<WaitCheck> CheckPlayerInput();
     void Resume();
-    void RemoveGlyph();
     void ShowGlyph();
-    bool RunEventBlock(EventBlock which);
-    // Switches a skip mode, keeps its status variable in step and runs its
-    // in or out event block. True when nothing switched or no block ran.
-    bool SwitchSkipMode(
-        bool& mode, bool on, ModeSwitch how, std::string_view statusVariable, EventBlock in, EventBlock out);
     // The line of the block stepping runs next; 0 past the file's end.
     int GetNextBlockLine();
     // The current file's script, looked up again only when the position
@@ -363,9 +352,6 @@ private:
     std::unique_ptr<CGraphicContext> m_graphics;
     CTagTable m_tagTable;
     std::unique_ptr<CNavarelKeyConfig> m_keyConfig;
-    bool m_skipAllowed = true;
-    bool m_commandSkip = false;
-    bool m_controlSkip = false;
     std::unique_ptr<CNavarelVariables> m_variables;
     std::uint32_t m_frameTime = 0;
     Charset m_charset = Charset::ShiftJis;
@@ -385,12 +371,13 @@ private:
     std::unique_ptr<CTextTags> m_textTags;
     std::unique_ptr<CLuaTags> m_luaTags;
     std::unique_ptr<CNavarelHttp> m_http;
+    std::unique_ptr<CModeTags> m_modeTags;
+    std::unique_ptr<CEventTags> m_eventTags;
     std::unique_ptr<CDebugServer> m_debugServer;
     std::vector<std::string> m_macroFiles;
     CCaret m_caret;
     std::deque<CCaret> m_callStack;
     std::deque<CScriptBlock> m_deferredEventActions;
-    std::array<CScriptBlock, static_cast<std::size_t>(EventBlock::Count)> m_eventBlocks {};
     std::int32_t m_debugMode = 0;
     std::int32_t m_debugLevel = 0;
     // Cache of the current file's script; null when the file is not loaded.

@@ -1,5 +1,6 @@
 #include "ENGINE/CNavarel.h"
 
+#include "ENGINE/CModeTags.h"
 #include "ENGINE/CSoundTags.h"
 #include "ENGINE/CTextTags.h"
 #include "ENGINE/CTransitionTags.h"
@@ -75,7 +76,7 @@ bool CNavarel::Call(std::string_view file, std::string_view label)
         m_callStack.pop_back();
         return true;
     }
-    // The right-click menu counts its call depth here once it exists.
+    m_modeTags->OnCall();
     m_variables->PushScope();
     return false;
 }
@@ -86,7 +87,7 @@ bool CNavarel::Return()
         return true;
     m_caret = std::move(m_callStack.back());
     m_callStack.pop_back();
-    // Leaving the right-click menu is decided here once it exists.
+    m_modeTags->OnReturn();
     m_variables->PopScope();
     return false;
 }
@@ -141,9 +142,10 @@ bool CNavarel::TagExit(const CScriptBlock&, Restoring)
 
 bool CNavarel::TagStop(const CScriptBlock&, Restoring)
 {
-    // Automode stops at "stop" here once it exists.
     m_textTags->ShowPendingText(IsSkipping() ? CTextTags::Speed::Skip : CTextTags::Speed::Own);
     SetWaitState(WaitState::Stopped);
+    // Automode's out event may call: the call comes back into the stop.
+    m_modeTags->OnStop();
     return true;
 }
 

@@ -86,8 +86,7 @@ void CNavarel::WriteLogLine(int level, std::string line)
         // running tool they go nowhere.
         m_debugTags->GetChannel().Collect(line);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 

@@ -2,13 +2,15 @@
 
 #include "APPLICATION/CInput.h"
 #include "APPLICATION/CNavarelKeyConfig.h"
+#include "ENGINE/CDebugServer.h"
+#include "ENGINE/CDebugTags.h"
+#include "ENGINE/CEventTags.h"
 #include "ENGINE/CLuaTags.h"
+#include "ENGINE/CModeTags.h"
 #include "ENGINE/CNavarelHttp.h"
 #include "ENGINE/CSoundTags.h"
 #include "ENGINE/CTextTags.h"
 #include "ENGINE/CTransitionTags.h"
-#include "ENGINE/CDebugServer.h"
-#include "ENGINE/CDebugTags.h"
 #include "GRAPHICS/CGraphicContext.h"
 #include "PLATFORM/VirtualKeys.h"
 #include "VARIABLE/CNavarelVariables.h"
@@ -35,6 +37,7 @@ constexpr std::size_t BlocksBetweenClockReadings = 256;
 bool CNavarel::Update(std::uint32_t now)
 {
     m_frameTime = now;
+    m_eventTags->BeginFrame();
     // The frame's services run first, in this order, each added here as its
     // subsystem joins: the deferred actions of text input; the graphics
     // context's update of the layer tree, then the sound managers; the debug
@@ -48,7 +51,7 @@ bool CNavarel::Update(std::uint32_t now)
     m_debugServer->Poll();
     m_luaTags->OnEnterFrame();
 
-    if (HandleModeKeys())
+    if (m_modeTags->HandleModeKeys())
         return true;
 
     const auto steppingStart = std::chrono::steady_clock::now();
@@ -84,17 +87,6 @@ int CNavarel::GetNextBlockLine()
     return m_currentScript->m_blocks[static_cast<std::size_t>(m_caret.m_index)].GetLine();
 }
 
-bool CNavarel::HandleModeKeys()
-{
-    // Automode's stop keys are checked first here once automode exists.
-    if (m_commandSkip && m_keyConfig->IsPressed(StopCommandSkipRole)) {
-        SetCommandSkip(false, ModeSwitch::IfAllowed);
-        return true;
-    }
-    SetControlSkip(m_keyConfig->IsDown(ControlSkipRole), ModeSwitch::IfAllowed);
-    return false;
-}
-
 bool CNavarel::Step()
 {
     switch (m_caret.m_state) {
@@ -115,11 +107,10 @@ bool CNavarel::Step()
             return true;
         EndWait();
         return false;
+    case WaitState::Hidden: m_modeTags->StepHidden(); return true;
+    case WaitState::Backlog: m_modeTags->StepBacklog(); return true;
     // Each of these waits is entered and ended by the subsystem that owns
-    // it (hide mode, backlog, video, dialogs, the save loader); meanwhile
-    // the frame ends.
-    case WaitState::Hidden:
-    case WaitState::Backlog:
+    // it (video, dialogs, the save loader); meanwhile the frame ends.
     case WaitState::Video:
     case WaitState::Dialog:
     case WaitState::Frozen:
@@ -151,8 +142,7 @@ bool CNavarel::StepRunning()
         m_currentScript->m_read[index] = true;
         m_readMarks[m_currentScriptName].insert(static_cast<std::int32_t>(index));
         // Reaching a block never executed before ends command skip.
-        if (m_commandSkip)
-            SetCommandSkip(false, ModeSwitch::IfAllowed);
+        m_modeTags->OnUnreadBlock();
     }
     return ExecuteBlock(m_currentScript->m_blocks[index], Restoring::No);
 }
@@ -160,8 +150,10 @@ bool CNavarel::StepRunning()
 CNavarel::WaitCheck CNavarel::CheckWait()
 {
     const WaitState state = m_caret.m_state;
-    if ((state == WaitState::ClickWait || state == WaitState::Stopped) && CheckPlayerInput() == WaitCheck::EndFrame)
-        return WaitCheck::EndFrame;
+    if (state == WaitState::ClickWait || state == WaitState::Stopped) {
+        if (const std::optional<WaitCheck> input = CheckPlayerInput())
+            return *input;
+    }
 
     if (state == WaitState::ClickWait) {
         if (m_keyConfig->IsPressed(AdvanceRole) || IsSkipping()) {
@@ -176,14 +168,24 @@ CNavarel::WaitCheck CNavarel::CheckWait()
             m_textTags->FinishText();
             m_variables->SetInt("s.clickskip", 1);
         }
-        // The automode deadline is set here too once automode exists.
-        if (m_textTags->IsTextShown() && !m_caret.m_glyphSuppressed)
-            ShowGlyph();
+        if (m_textTags->IsTextShown()) {
+            if (!m_caret.m_glyphSuppressed)
+                ShowGlyph();
+            // Automode reads the shown text for a while, then goes on.
+            if (m_modeTags->IsAutomode() && m_caret.m_deadline == 0) {
+                const std::uint32_t deadline =
+                    m_frameTime + static_cast<std::uint32_t>(m_variables->GetInt("s.automodewait"));
+                m_caret.m_deadline = deadline == 0 ? 1 : deadline;
+            }
+        }
     }
 
     if (m_caret.m_deadline != 0 && static_cast<std::int32_t>(m_frameTime - m_caret.m_deadline) >= 0) {
-        Resume();
-        return WaitCheck::Resume;
+        // Automode waits for the voices it keeps in step with.
+        if (!m_modeTags->IsAutomode() || !m_modeTags->IsSyncEffectPlaying()) {
+            Resume();
+            return WaitCheck::Resume;
+        }
     }
 
     // Only the first condition that is set counts.
@@ -201,20 +203,20 @@ CNavarel::WaitCheck CNavarel::CheckWait()
     return WaitCheck::EndFrame;
 }
 
-CNavarel::WaitCheck CNavarel::CheckPlayerInput()
+std::optional<CNavarel::WaitCheck> CNavarel::CheckPlayerInput()
 {
-    // Key-press events, the screen direction event, the right-click menu,
-    // hide mode, the backlog and the automode key are checked here, in this
-    // order, once they exist.
-    if (m_keyConfig->IsPressed(CommandSkipOnRole)) {
-        SetCommandSkip(true, ModeSwitch::IfAllowed);
+    // Key-press events, the screen direction event (the direction never
+    // changes on a desktop), then the right-click menu, hide mode, the
+    // backlog and the automode and command skip keys.
+    if (m_eventTags->RunKeyEvents())
         return WaitCheck::EndFrame;
-    }
+    if (const std::optional<CModeTags::InputResult> modes = m_modeTags->CheckPlayerInput())
+        return *modes == CModeTags::InputResult::EndFrame ? WaitCheck::EndFrame : WaitCheck::Resume;
     if (m_debugMode != 0 && m_input.IsPressed(DebugReloadKey)) {
         ReloadScripts();
         return WaitCheck::EndFrame;
     }
-    return WaitCheck::Resume;
+    return std::nullopt;
 }
 
 void CNavarel::Resume()
@@ -279,8 +281,8 @@ void CNavarel::SetWaitState(WaitState state)
             m_saveData->SaveGlobal(CSaveData::Write::IfChanged);
         break;
     case WaitState::Ended: m_saveData->SaveGlobal(CSaveData::Write::Always); break;
-    case WaitState::Hidden: RunEventBlock(EventBlock::HideIn); break;
-    case WaitState::Backlog: RunEventBlock(EventBlock::BacklogIn); break;
+    case WaitState::Hidden: m_modeTags->RunEventBlock(CModeTags::EventBlock::HideIn); break;
+    case WaitState::Backlog: m_modeTags->RunEventBlock(CModeTags::EventBlock::BacklogIn); break;
     case WaitState::Running:
     case WaitState::Transition:
     case WaitState::TimedWait:
@@ -319,9 +321,9 @@ void CNavarel::EndWait()
     for (CScriptBlock& action : actions)
         RunEventAction(std::move(action));
     if (ended == WaitState::Hidden)
-        RunEventBlock(EventBlock::HideOut);
+        m_modeTags->RunEventBlock(CModeTags::EventBlock::HideOut);
     else if (ended == WaitState::Backlog)
-        RunEventBlock(EventBlock::BacklogOut);
+        m_modeTags->RunEventBlock(CModeTags::EventBlock::BacklogOut);
 }
 
 bool CNavarel::RunEventAction(CScriptBlock action)
@@ -363,31 +365,12 @@ void CNavarel::RunOrDeferEventAction(CScriptBlock action)
     }
 }
 
-bool CNavarel::RunEventBlock(EventBlock which)
+void CNavarel::StartTimedWait(std::uint32_t deadline)
 {
-    return RunEventAction(m_eventBlocks[static_cast<std::size_t>(which)]);
-}
-
-bool CNavarel::SetCommandSkip(bool on, ModeSwitch how)
-{
-    return SwitchSkipMode(
-        m_commandSkip, on, how, "s.status.commandskip", EventBlock::CommandSkipIn, EventBlock::CommandSkipOut);
-}
-
-bool CNavarel::SetControlSkip(bool on, ModeSwitch how)
-{
-    return SwitchSkipMode(
-        m_controlSkip, on, how, "s.status.controlskip", EventBlock::ControlSkipIn, EventBlock::ControlSkipOut);
-}
-
-bool CNavarel::SwitchSkipMode(
-    bool& mode, bool on, ModeSwitch how, std::string_view statusVariable, EventBlock in, EventBlock out)
-{
-    if ((on && how == ModeSwitch::IfAllowed && !m_skipAllowed) || on == mode)
-        return true;
-    mode = on;
-    m_variables->SetInt(statusVariable, on ? 1 : 0);
-    return RunEventBlock(on ? in : out);
+    // 0 means no deadline; a wait ending exactly at time 0 ends a
+    // millisecond later instead of never.
+    m_caret.m_deadline = deadline == 0 ? 1 : deadline;
+    SetWaitState(WaitState::TimedWait);
 }
 
 }  // namespace navarel
