@@ -15,6 +15,7 @@
 #include "ENGINE/CTransitionTags.h"
 #include "ENGINE/CTweenTags.h"
 #include "ENGINE/CVarTags.h"
+#include "ENGINE/CVideoTags.h"
 #include "ENGINE/CWindowTags.h"
 #include "FILE/CPackFile.h"
 #include "FILE/CharsetText.h"
@@ -83,6 +84,8 @@ CNavarel::CNavarel(CGameWindow& window, CInput& input, const CSystemSettings& se
     // them again.
     m_soundTags->SetPageRecorder([this](const CScriptBlock& block) { m_textTags->RecordBlock(block, Restoring::No); });
     m_luaTags = std::make_unique<CLuaTags>(*this, input, *m_varTags, settings.gameFolder);
+    m_videoTags =
+        std::make_unique<CVideoTags>(*this, m_graphics.get(), *m_saveData, *m_soundTags, CTimer::GetInstance());
     m_debugServer = std::make_unique<CDebugServer>(*this);
     m_debugServer->SetLuaRunner([this](std::string_view chunk, const std::string& function, std::string& errorText) {
         return m_luaTags->RunChunkAndCall(chunk, function, errorText);
@@ -131,6 +134,7 @@ void CNavarel::RegisterTags()
     m_animationTags->RegisterTags(m_tagTable);
     m_textTags->RegisterTags(m_tagTable);
     m_luaTags->RegisterTags(m_tagTable);
+    m_videoTags->RegisterTags(m_tagTable);
 }
 
 bool CNavarel::Boot()

@@ -43,6 +43,7 @@ class CTextTags;
 class CTransitionTags;
 class CTweenTags;
 class CVarTags;
+class CVideoTags;
 class CWindowTags;
 
 // The engine object: the interpreter core. It owns the loaded scripts, the
@@ -382,6 +383,7 @@ private:
     std::unique_ptr<CAnimationTags> m_animationTags;
     std::unique_ptr<CTextTags> m_textTags;
     std::unique_ptr<CLuaTags> m_luaTags;
+    std::unique_ptr<CVideoTags> m_videoTags;
     std::unique_ptr<CDebugServer> m_debugServer;
     std::vector<std::string> m_macroFiles;
     CCaret m_caret;

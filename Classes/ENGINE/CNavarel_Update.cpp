@@ -6,6 +6,7 @@
 #include "ENGINE/CSoundTags.h"
 #include "ENGINE/CTextTags.h"
 #include "ENGINE/CTransitionTags.h"
+#include "ENGINE/CVideoTags.h"
 #include "ENGINE/CDebugServer.h"
 #include "ENGINE/CDebugTags.h"
 #include "GRAPHICS/CGraphicContext.h"
@@ -43,6 +44,7 @@ bool CNavarel::Update(std::uint32_t now)
     if (m_graphics)
         m_graphics->Update();
     m_soundTags->Update(now);
+    m_videoTags->Update(now);
     m_debugTags->GetChannel().SendFrame();
     m_debugServer->Poll();
     m_luaTags->OnEnterFrame();
@@ -109,12 +111,16 @@ bool CNavarel::Step()
         m_transitionTags->FinishTransition();
         m_variables->SetInt("s.clickskip", 1);
         return false;
+    case WaitState::Video:
+        // The video's end ends the wait; the skip setting says which input
+        // cuts it short.
+        m_videoTags->CheckWait();
+        return true;
     // Each of these waits is entered and ended by the subsystem that owns
-    // it (hide mode, backlog, video, HTTP, dialogs, the save loader);
-    // meanwhile the frame ends.
+    // it (hide mode, backlog, HTTP, dialogs, the save loader); meanwhile the
+    // frame ends.
     case WaitState::Hidden:
     case WaitState::Backlog:
-    case WaitState::Video:
     case WaitState::Http:
     case WaitState::Dialog:
     case WaitState::Frozen:
