@@ -27,6 +27,7 @@ public:
     std::uint64_t GetTicks() const { return m_source->GetTicks(); }
 
     void Sleep(std::uint32_t ticks) { m_source->Sleep(ticks); }
+    bool IsVirtual() const { return m_source->IsVirtual(); }
     void SetTimeSource(std::unique_ptr<ITimeSource> source);
 
 private:

@@ -13,6 +13,7 @@ class CVirtualTimeSource : public ITimeSource {
 public:
     std::uint64_t GetTicks() const override { return m_ticks; }
     void Sleep(std::uint32_t ticks) override { m_ticks += ticks; }
+    bool IsVirtual() const override { return true; }
     void Advance(std::uint32_t ticks) { m_ticks += ticks; }
 
 private:

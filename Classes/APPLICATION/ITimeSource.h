@@ -17,6 +17,9 @@ public:
     // Waits about the given number of ticks; the system clock sleeps the
     // whole milliseconds they contain.
     virtual void Sleep(std::uint32_t ticks) = 0;
+    // Whether time moves only when the frame loop advances it (headless
+    // runs), so that what is shown may wait for work without losing time.
+    virtual bool IsVirtual() const { return false; }
 };
 
 }  // namespace navarel

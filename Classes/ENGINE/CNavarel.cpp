@@ -18,6 +18,7 @@
 #include "ENGINE/CTransitionTags.h"
 #include "ENGINE/CTweenTags.h"
 #include "ENGINE/CVarTags.h"
+#include "ENGINE/CVideoTags.h"
 #include "ENGINE/CWindowTags.h"
 #include "FILE/CPackFile.h"
 #include "FILE/CharsetText.h"
@@ -90,6 +91,8 @@ CNavarel::CNavarel(CGameWindow& window, CInput& input, const CSystemSettings& se
     m_modeTags = std::make_unique<CModeTags>(
         *this, *m_keyConfig, *m_variables, *m_textTags, *m_soundTags, m_graphics.get(), window);
     m_eventTags = std::make_unique<CEventTags>(*this, m_graphics.get(), input, *m_saveData);
+    m_videoTags =
+        std::make_unique<CVideoTags>(*this, m_graphics.get(), *m_saveData, *m_soundTags, CTimer::GetInstance());
     m_debugServer = std::make_unique<CDebugServer>(*this);
     m_debugServer->SetLuaRunner([this](std::string_view chunk, const std::string& function, std::string& errorText) {
         return m_luaTags->RunChunkAndCall(chunk, function, errorText);
@@ -142,6 +145,7 @@ void CNavarel::RegisterTags()
     m_http->RegisterTags(m_tagTable);
     m_modeTags->RegisterTags(m_tagTable);
     m_eventTags->RegisterTags(m_tagTable);
+    m_videoTags->RegisterTags(m_tagTable);
 }
 
 bool CNavarel::Boot()

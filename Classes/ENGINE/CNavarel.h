@@ -47,6 +47,7 @@ class CTextTags;
 class CTransitionTags;
 class CTweenTags;
 class CVarTags;
+class CVideoTags;
 class CWindowTags;
 
 // The engine object: the interpreter core. It owns the loaded scripts, the
@@ -373,6 +374,7 @@ private:
     std::unique_ptr<CNavarelHttp> m_http;
     std::unique_ptr<CModeTags> m_modeTags;
     std::unique_ptr<CEventTags> m_eventTags;
+    std::unique_ptr<CVideoTags> m_videoTags;
     std::unique_ptr<CDebugServer> m_debugServer;
     std::vector<std::string> m_macroFiles;
     CCaret m_caret;

@@ -11,6 +11,7 @@
 #include "ENGINE/CSoundTags.h"
 #include "ENGINE/CTextTags.h"
 #include "ENGINE/CTransitionTags.h"
+#include "ENGINE/CVideoTags.h"
 #include "GRAPHICS/CGraphicContext.h"
 #include "PLATFORM/VirtualKeys.h"
 #include "VARIABLE/CNavarelVariables.h"
@@ -47,6 +48,7 @@ bool CNavarel::Update(std::uint32_t now)
     if (m_graphics)
         m_graphics->Update();
     m_soundTags->Update(now);
+    m_videoTags->Update(now);
     m_debugTags->GetChannel().SendFrame();
     m_debugServer->Poll();
     m_luaTags->OnEnterFrame();
@@ -102,6 +104,11 @@ bool CNavarel::Step()
         m_transitionTags->FinishTransition();
         m_variables->SetInt("s.clickskip", 1);
         return false;
+    case WaitState::Video:
+        // The video's end ends the wait; the skip setting says which input
+        // cuts it short.
+        m_videoTags->CheckWait();
+        return true;
     case WaitState::Http:
         if (!m_http->Poll())
             return true;
@@ -110,8 +117,7 @@ bool CNavarel::Step()
     case WaitState::Hidden: m_modeTags->StepHidden(); return true;
     case WaitState::Backlog: m_modeTags->StepBacklog(); return true;
     // Each of these waits is entered and ended by the subsystem that owns
-    // it (video, dialogs, the save loader); meanwhile the frame ends.
-    case WaitState::Video:
+    // it (dialogs, the save loader); meanwhile the frame ends.
     case WaitState::Dialog:
     case WaitState::Frozen:
     case WaitState::Ended: return true;

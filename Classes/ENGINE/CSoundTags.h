@@ -61,6 +61,8 @@ public:
     std::int32_t GetEffectKey(std::string_view id) const;
     CSoundManager& GetMusicManager() { return *m_music; }
     CSoundManager& GetEffectManager() { return *m_effects; }
+    // The output the sounds play on.
+    CSoundOutput& GetOutput() { return m_output; }
     // The awaited effect of a "wait se" is still playing.
     bool IsAwaitedEffectPlaying() const;
 

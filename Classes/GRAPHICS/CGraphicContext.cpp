@@ -12,6 +12,7 @@
 #include "GRAPHICS/CSurfaceManager.h"
 #include "GRAPHICS/RuleTransition.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace navarel {
@@ -247,8 +248,48 @@ void CGraphicContext::Update()
     ForEachExtraObject([this](IDisplayObject& object) { object.Update(m_screenMatrix, OpaqueAlpha); });
 }
 
+void CGraphicContext::SetFullWindowPicture(std::shared_ptr<ISurface> picture)
+{
+    if (picture == nullptr) {
+        m_fullWindowPicture.reset();
+        m_fullWindowLayer.reset();
+        // The game screen comes back over whatever the picture left.
+        m_clearFrames = 2;
+        return;
+    }
+    if (m_fullWindowLayer == nullptr)
+        m_fullWindowLayer = m_layerFactory->Create();
+    m_fullWindowPicture = std::move(picture);
+    m_fullWindowLayer->SetSurface(m_fullWindowPicture);
+}
+
+void CGraphicContext::RenderFullWindowPicture()
+{
+    m_renderer->RenderStart();
+    m_renderer->Clear();
+    const float windowWidth = static_cast<float>(m_renderer->GetWidth());
+    const float windowHeight = static_cast<float>(m_renderer->GetHeight());
+    const float pictureWidth = static_cast<float>(m_fullWindowPicture->GetWidth());
+    const float pictureHeight = static_cast<float>(m_fullWindowPicture->GetHeight());
+    if (pictureWidth > 0.0f && pictureHeight > 0.0f) {
+        // Fitted anew every frame, so the picture follows window resizes.
+        const float scale = std::min(windowWidth / pictureWidth, windowHeight / pictureHeight);
+        CMatrix2D matrix;
+        matrix.Translate(std::floor((windowWidth - pictureWidth * scale) / 2.0f),
+            std::floor((windowHeight - pictureHeight * scale) / 2.0f));
+        matrix.Scale(scale, scale);
+        m_fullWindowLayer->Update(matrix, OpaqueAlpha);
+        m_fullWindowLayer->Render(matrix, OpaqueAlpha);
+    }
+    m_renderer->RenderEnd();
+}
+
 void CGraphicContext::Render()
 {
+    if (m_fullWindowPicture != nullptr) {
+        RenderFullWindowPicture();
+        return;
+    }
     m_renderer->RenderStart();
     if (m_clearFrames > 0) {
         m_renderer->Clear();

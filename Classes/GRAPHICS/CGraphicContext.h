@@ -138,6 +138,12 @@ public:
     void ClearLayers(std::vector<std::string>* names);
     // Ends any transition and commits the whole layer tree.
     void EndTransition();
+    // Shows the picture alone over the whole client area instead of the
+    // game screen (a full-window video), scaled to fit the window with its
+    // aspect kept; null shows the game again. A picture whose pixels were
+    // changed is given again, so the next render shows the change.
+    void SetFullWindowPicture(std::shared_ptr<ISurface> picture);
+    bool HasFullWindowPicture() const { return m_fullWindowPicture != nullptr; }
     // Removes the layer id and everything below it from the back state;
     // appends the full names of the removed layers to names when given. The
     // empty id names no layer.
@@ -184,6 +190,7 @@ private:
     bool CanBlendRuleDirectly() const;
     void BlendRule();
     void TileSidePicture();
+    void RenderFullWindowPicture();
 
     CSettings m_settings;
     platform::IPresenter* m_window = nullptr;
@@ -222,6 +229,8 @@ private:
     std::shared_ptr<ISurface> m_sidePicture;
     int m_gameWidth = 0;
     int m_gameHeight = 0;
+    std::shared_ptr<ISurface> m_fullWindowPicture;
+    std::shared_ptr<ILayer> m_fullWindowLayer;
     // The first frames clear the whole back buffer: a presenter may flip
     // between two buffers, and each starts with whatever memory it got.
     int m_clearFrames = 2;

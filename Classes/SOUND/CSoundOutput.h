@@ -26,6 +26,8 @@ public:
     static std::unique_ptr<CSoundOutput> OpenSystem(std::string& message);
 
     int GetSampleRate() const;
+    // The mixer, for sounds fed by their owner instead of a player.
+    CSoundMixer& GetMixer() { return m_mixer; }
     std::unique_ptr<ISoundPlayer> Create() override;
     // Once per frame on the main thread, before the players' Update.
     void Update();

@@ -175,7 +175,9 @@ TEST_F(Waits, EndWaitReturnsToThePreviousStateAndNothingLeavesTheFrozenState)
     Write("main.iet", "[@]\n[exit]\n");
     Start();
     Frame();
-    Engine().SetWaitState(State::Video);
+    // A wait its subsystem ends: the HTTP wait, with no request running
+    // (the video wait, by contrast, ends at once without a video).
+    Engine().SetWaitState(State::Http);
     EXPECT_EQ(Engine().GetCaret().m_previousState, State::ClickWait);
     EXPECT_EQ(Frame({LeftButton}), "");
     Engine().EndWait();
