@@ -100,6 +100,13 @@ private:
 
 }  // namespace
 
+void XvfbDisplay::SkipLeakCheckOfPrograms()
+{
+    const char* options = std::getenv("ASAN_OPTIONS");
+    const std::string value = std::string(options ? options : "") + (options && *options ? ":" : "") + "detect_leaks=0";
+    setenv("ASAN_OPTIONS", value.c_str(), 1);
+}
+
 std::string XvfbDisplay::Start()
 {
     static CServer server;

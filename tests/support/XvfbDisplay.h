@@ -14,6 +14,11 @@ public:
     // it could not start (no Xvfb installed, or it failed), which is the one
     // reason a test needing a display may skip.
     static std::string Start();
+    // Programs this process starts from now on run without the leak check:
+    // Mesa's driver keeps allocations it never frees, and a program unloads
+    // it before the check, which then cannot tell them from the engine's.
+    // The headless runs of the same programs keep the check.
+    static void SkipLeakCheckOfPrograms();
 };
 
 }  // namespace navarel::test
