@@ -21,6 +21,7 @@
 #include "APPLICATION/CGameWindow.h"
 #include "APPLICATION/CInput.h"
 #include "ENGINE/CNavarel.h"
+#include "GRAPHICS/CGpuRenderer.h"
 #include "GRAPHICS/CGraphicContext.h"
 #include "GRAPHICS/CSurface.h"
 #include "PLATFORM/IInputDevice.h"
@@ -31,6 +32,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -60,11 +62,12 @@ public:
     bool enterDown = false;
 };
 
-// The demo running headless in a window of its size; save files go to a
-// temporary folder.
+// The demo running in a window of its size, headless (software renderer)
+// or on the display (the GPU renderer where OpenGL starts); save files go to
+// a temporary folder.
 class CDemo {
 public:
-    CDemo()
+    explicit CDemo(platform::PlatformKind kind = platform::PlatformKind::Headless)
     {
         m_previous = std::filesystem::current_path();
         const std::filesystem::path demo = std::filesystem::path(__FILE__).parent_path().parent_path() / "demo";
@@ -78,7 +81,9 @@ public:
         configuration.Set("GameDataPath", demo.string());
         configuration.Set("SaveDataPath", m_save.string());
         std::string error;
-        m_platform = platform::CreatePlatform({.m_kind = platform::PlatformKind::Headless}, error);
+        m_platform = platform::CreatePlatform({.m_kind = kind}, error);
+        if (!m_platform)
+            return;
         m_window = std::make_unique<CGameWindow>(*m_platform);
         if (m_window->Create(CWindow::Centred, CWindow::Centred, Width, Height, 1, "NavarelBench", "",
                 platform::style::FixedFrame, 1, nullptr))
@@ -217,8 +222,40 @@ void BM_DemoRenderPerFrame(benchmark::State& state)
     }
 }
 
+// The heaviest scene drawn by the GPU renderer in a window on the display
+// (run under an X server: with Mesa's software rasteriser this is a sanity
+// figure beside the software renderer's, not a goal), reading the frame
+// back as a finished frame would be shown; the counters give the draw
+// calls and texture uploads of one frame.
+void BM_HeaviestSceneRenderGpu(benchmark::State& state)
+{
+    if (!std::getenv("DISPLAY")) {
+        state.SkipWithError("no DISPLAY: run under an X server (xvfb-run)");
+        return;
+    }
+    CDemo demo(platform::PlatformKind::Display);
+    CGpuRenderer* gpu = demo.IsReady() ? demo.Graphics().GetGpuRenderer() : nullptr;
+    if (!gpu || demo.Graphics().IsForceSoftware()) {
+        state.SkipWithError("the GPU renderer did not start");
+        return;
+    }
+    while (demo.GetFrame() < HeaviestSceneFrame) {
+        demo.Step();
+        demo.Graphics().Render();
+    }
+    CSurface frame;
+    for (auto _ : state) {
+        demo.Graphics().Render();
+        // Waits for the device to finish the frame.
+        demo.Graphics().GetRenderer().CaptureScreen(&frame);
+    }
+    state.counters["draws"] = gpu->GetFrameCounts().draws;
+    state.counters["uploads"] = gpu->GetFrameCounts().uploads;
+}
+
 }  // namespace
 
+BENCHMARK(BM_HeaviestSceneRenderGpu)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HeaviestSceneRender)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RuleTransitionFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RuleTransitionSteady)->Unit(benchmark::kMillisecond);

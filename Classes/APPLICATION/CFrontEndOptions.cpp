@@ -44,6 +44,12 @@ std::span<const CFrontEndOptions::COption> CFrontEndOptions::GetOptionTable()
                 target.m_headless = true;
                 return false;
             }},
+        COption {"virtual-clock", OptionValue::None,
+            "--virtual-clock  on the display, keep the virtual clock of a headless run (for comparing frames)",
+            [](CFrontEndOptions& target, const std::string&, std::string&) {
+                target.m_virtualClock = true;
+                return false;
+            }},
         COption {"desktop", OptionValue::Required, "--desktop=WxH  the desktop size of a headless run (1920x1080)",
             [](CFrontEndOptions& target, const std::string& value, std::string& error) {
                 const std::size_t by = value.find('x');

@@ -29,6 +29,9 @@ public:
     // "--headless": no display; the clock is virtual and advances by one
     // frame period per frame.
     bool IsHeadless() const { return m_headless; }
+    // Whether frames keep time by the virtual clock: "--headless", or
+    // "--virtual-clock" on the display.
+    bool HasVirtualClock() const { return m_headless || m_virtualClock; }
     // The window system to create: the display, or with "--headless" a
     // desktop of "--desktop=WxH" (1920 by 1080 when not given).
     platform::CPlatformSettings GetPlatformSettings() const;
@@ -62,6 +65,7 @@ private:
 
     std::optional<std::string> m_gameFolder;
     bool m_headless = false;
+    bool m_virtualClock = false;
     std::optional<platform::CIntSize> m_desktop;
     std::optional<std::uint32_t> m_debugLevel;
     std::optional<std::uint32_t> m_frameLimit;

@@ -2,6 +2,8 @@
 
 #include "DISPLAY/IPointerInput.h"
 #include "FILE/CFile.h"
+#include "GRAPHICS/CGpuFactories.h"
+#include "GRAPHICS/CGpuRenderer.h"
 #include "GRAPHICS/CGraphicLoaders.h"
 #include "GRAPHICS/CJpg.h"
 #include "GRAPHICS/CLayerFactory.h"
@@ -66,6 +68,9 @@ std::unique_ptr<CGraphicContext> CGraphicContext::Create(const CSettings& settin
 bool CGraphicContext::SetUpBackEnds(const std::vector<BackEndMaker>& acceleratedBackEnds)
 {
     if (!m_settings.forceSoftwareRender) {
+        m_gpuRenderer = std::make_shared<CGpuRenderer>();
+        m_renderer->RegisterRenderer(m_gpuRenderer, std::make_unique<CGpuLayerFactory>(m_gpuRenderer, m_input),
+            std::make_unique<CGpuSurfaceFactory>(m_gpuRenderer));
         for (const BackEndMaker& make : acceleratedBackEnds) {
             CBackEnd backEnd = make(m_input);
             m_renderer->RegisterRenderer(
@@ -231,8 +236,22 @@ template <class Visit> void CGraphicContext::ForEachExtraObject(const Visit& vis
     }
 }
 
+std::string CGraphicContext::DescribeRenderer() const
+{
+    const std::shared_ptr<IGraphicRenderer> active = m_renderer->GetActiveRenderer();
+    if (m_gpuRenderer && active == m_gpuRenderer)
+        return m_gpuRenderer->GetDescription();
+    if (!m_forceSoftware)
+        return "another accelerated renderer";
+    if (m_settings.forceSoftwareRender)
+        return "software (forced)";
+    return "software (the GPU renderer could not start: " + (m_gpuRenderer ? m_gpuRenderer->GetError() : "") + ")";
+}
+
 void CGraphicContext::Refit()
 {
+    if (m_gpuRenderer && m_renderer->GetActiveRenderer() == m_gpuRenderer)
+        m_gpuRenderer->ChangeMode();
     if (m_transitionState != TransitionState::None) {
         m_captureNeeded = true;
     }
@@ -289,6 +308,12 @@ void CGraphicContext::Render()
     if (m_fullWindowPicture != nullptr) {
         RenderFullWindowPicture();
         return;
+    }
+    if (m_gpuRenderer && m_gpuRenderer->TakeContentLost()) {
+        // The capture went with the device's content: drawn again.
+        m_captureNeeded = true;
+        if (m_captureHeld)
+            RenderIntoCapture([this] { m_root->Render(m_identity, OpaqueAlpha); });
     }
     m_renderer->RenderStart();
     if (m_clearFrames > 0) {

@@ -19,6 +19,7 @@ class IPresenter;
 }
 
 class CFileFactory;
+class CGpuRenderer;
 class CGraphicLoaders;
 class CSurfaceManager;
 class IPointerInput;
@@ -66,8 +67,9 @@ public:
 
     enum class TransitionState { None, Plain, Rule };
 
-    // Sets up the back ends for the window, in order: each accelerated back
-    // end (unless software rendering is forced), then the software one; the
+    // Sets up the back ends for the window, in order: the GPU back end and
+    // each further accelerated one (unless software rendering is forced),
+    // then the software one; the
     // first that initialises is used for the whole run. Null when none does,
     // or when the surfaces of transitions cannot be made for the game size.
     // The window and the input (which may be null) must outlive the context.
@@ -92,6 +94,10 @@ public:
     CInterfaceMap& GetInterfaceObjects() { return m_interfaceObjects; }
     // True when the software back end is the one in use.
     bool IsForceSoftware() const { return m_forceSoftware; }
+    // Which renderer draws, for the log; for the software one also why.
+    std::string DescribeRenderer() const;
+    // The GPU back end when it was tried (whether or not it started).
+    CGpuRenderer* GetGpuRenderer() const { return m_gpuRenderer.get(); }
     int GetGameWidth() const { return m_gameWidth; }
     int GetGameHeight() const { return m_gameHeight; }
     const CMatrix2D& GetScreenMatrix() const { return m_screenMatrix; }
@@ -196,6 +202,7 @@ private:
     platform::IPresenter* m_window = nullptr;
     IPointerInput* m_input = nullptr;
     std::shared_ptr<CGraphicRenderer> m_renderer;
+    std::shared_ptr<CGpuRenderer> m_gpuRenderer;
     bool m_forceSoftware = false;
     ILayerFactory* m_layerFactory = nullptr;
     ISurfaceFactory* m_surfaceFactory = nullptr;

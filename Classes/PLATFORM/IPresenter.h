@@ -1,6 +1,10 @@
 #pragma once
 
+#include "PLATFORM/IGpuDevice.h"
+
 #include <cstdint>
+#include <memory>
+#include <string>
 
 namespace navarel::platform {
 
@@ -19,6 +23,14 @@ public:
     // pixels (blue, green, red, unused) at the same place of the client area.
     // pixels points at the image's row 0, pitch is its row distance in bytes.
     virtual void Present(const std::uint8_t* pixels, int pitch, int x, int y, int width, int height) = 0;
+
+    // A GPU device drawing into the client area instead, for an accelerated
+    // renderer; null (with the reason in error) where the window has none.
+    virtual std::unique_ptr<IGpuDevice> CreateGpuDevice(std::string& error)
+    {
+        error = "this window has no GPU device";
+        return nullptr;
+    }
 };
 
 }  // namespace navarel::platform

@@ -84,6 +84,8 @@ bool CMainWindow::CreateFitting(int x, int y, int width, int height, int icon, s
             m_settings.gameFolder + " nor in the archive " + CPackFile::GetDefaultArchivePath();
         return true;
     }
+    // In the trace: headless runs have no GPU, and their logs stay quiet.
+    m_engine->Log(3, "renderer: %s", graphics->DescribeRenderer().c_str());
     return false;
 }
 

@@ -116,7 +116,7 @@ int Run(const std::vector<std::string>& arguments)
     // Headless runs keep time by frames: every frame is exactly one pacer
     // period later than the one before, and nothing ever sleeps.
     CVirtualTimeSource* virtualClock = nullptr;
-    if (options.IsHeadless()) {
+    if (options.HasVirtualClock()) {
         auto clock = std::make_unique<CVirtualTimeSource>();
         virtualClock = clock.get();
         CTimer::GetInstance().SetTimeSource(std::move(clock));

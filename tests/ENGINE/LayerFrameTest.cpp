@@ -9,6 +9,11 @@
 // then look at every golden that changed, and say in the commit message why
 // it had to.
 //
+// With NAVAREL_TEST_RENDERER=gpu in the environment (the test
+// GpuGoldenFrames) the same games run on the display of a private X server,
+// drawn by the GPU renderer, and are compared with the same goldens within
+// the GPU renderer's tolerances (LayerTestSupport.h).
+//
 // The software renderer draws at the window's size only, so the program
 // refuses a desktop smaller than the game; the letterbox and pillarbox of a
 // window of another aspect are therefore drawn in-process, with the engine
@@ -46,7 +51,7 @@ protected:
         m_folder.WriteFile("main.iet", script);
         std::string input;
         std::string command =
-            std::string(NAVAREL_PROGRAM) + " --headless --game=" + ShellQuoted(m_folder.GetPath().string());
+            std::string(NAVAREL_PROGRAM) + m_runOptions + " --game=" + ShellQuoted(m_folder.GetPath().string());
         for (int stage = 0; stage < stages; ++stage) {
             input += std::to_string(stage * 10 + 10) + " press 13\n";
             command += " --screenshot=" + std::to_string(stage * 10 + 5) + ":" + ShellQuoted(Shot(stage).string());
@@ -63,7 +68,11 @@ protected:
         return m_folder.GetPath() / ("stage" + std::to_string(stage) + ".png");
     }
 
+    void SetUp() override { PrepareProgramRun(m_runOptions); }
+
     TemporaryGameFolder m_folder;
+    // Headless, or on the display for the GPU renderer.
+    std::string m_runOptions;
 };
 
 TEST_F(LayerFrames, NothingShowsUntilFlip)

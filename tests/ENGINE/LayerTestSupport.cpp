@@ -4,10 +4,14 @@
 #include "GRAPHICS/CGraphicContext.h"
 #include "GRAPHICS/CPng.h"
 #include "GRAPHICS/CSurface.h"
+#include "support/XvfbDisplay.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
 
 namespace navarel::test {
 
@@ -38,7 +42,40 @@ bool ReadPng(const std::filesystem::path& path, CSurface& surface)
     return CPng().Load(&surface, file);
 }
 
+// Goldens with layers the screen shows scaled, turned or mirrored, with the
+// mean difference per channel the GPU renderer's frames may have: it
+// filters at pixel centres where the software path samples at the pixel's
+// top-left corner. Every other golden must match within 1 per channel.
+double GpuMeanTolerance(const std::string& name)
+{
+    // Measured under Mesa's llvmpipe: transform 1.80, mirror 2.60, clip
+    // 0.24, masks 0.16, groups 0.68 (each has turned, scaled or mirrored
+    // layers).
+    static const std::map<std::string, double> transformed = {
+        {"transform", 2.0}, {"mirror", 3.0}, {"clip", 0.5}, {"masks", 0.5}, {"groups", 1.0}};
+    const auto found = transformed.find(name);
+    return found == transformed.end() ? -1.0 : found->second;
+}
+
 }  // namespace
+
+bool TestingGpuRenderer()
+{
+    const char* renderer = std::getenv("NAVAREL_TEST_RENDERER");
+    return renderer && std::strcmp(renderer, "gpu") == 0;
+}
+
+void PrepareProgramRun(std::string& options)
+{
+    options = " --headless";
+    if (!TestingGpuRenderer())
+        return;
+    const std::string reason = XvfbDisplay::Start();
+    if (!reason.empty())
+        GTEST_SKIP() << "no X server for the GPU renderer: " << reason;
+    XvfbDisplay::SkipLeakCheckOfPrograms();
+    options = " --virtual-clock";
+}
 
 std::filesystem::path LayerTestData()
 {
@@ -47,8 +84,14 @@ std::filesystem::path LayerTestData()
 
 void ExpectGoldenFrame(ISurface& frame, const std::string& name)
 {
+    ExpectGoldenFrame(frame, name, TestingGpuRenderer() ? FrameRenderer::Gpu : FrameRenderer::Software);
+}
+
+void ExpectGoldenFrame(ISurface& frame, const std::string& name, FrameRenderer renderer)
+{
     const std::filesystem::path golden = LayerTestData() / "goldens" / (name + ".png");
-    if (UpdatingGoldens()) {
+    // Goldens are the software renderer's frames; GPU frames only compare.
+    if (UpdatingGoldens() && renderer == FrameRenderer::Software) {
         EXPECT_FALSE(WritePng(frame, golden)) << golden;
         return;
     }
@@ -59,6 +102,13 @@ void ExpectGoldenFrame(ISurface& frame, const std::string& name)
     ASSERT_EQ(frame.GetBytesPerPixel(), 4) << name;
     ASSERT_EQ(expected.GetBytesPerPixel(), 4) << name;
     frame.Lock();
+    // On the GPU renderer a pixel differs when a channel is off by more
+    // than 1, or, in a transformed golden, when the mean is above its
+    // tolerance (then every pixel off by more than 1 is counted).
+    const bool gpu = renderer == FrameRenderer::Gpu;
+    const double meanTolerance = gpu ? GpuMeanTolerance(name) : -1.0;
+    const int pixelTolerance = gpu ? 1 : 0;
+    long totalDifference = 0;
     int differing = 0;
     int firstX = 0;
     int firstY = 0;
@@ -66,7 +116,13 @@ void ExpectGoldenFrame(ISurface& frame, const std::string& name)
         const std::uint8_t* actualRow = frame.GetRow(y);
         const std::uint8_t* expectedRow = expected.GetRow(y);
         for (int x = 0; x < frame.GetWidth(); ++x) {
-            if (std::memcmp(actualRow + x * 4, expectedRow + x * 4, 3) == 0)
+            int largest = 0;
+            for (int channel = 0; channel < 3; ++channel) {
+                const int d = std::abs(actualRow[x * 4 + channel] - expectedRow[x * 4 + channel]);
+                totalDifference += d;
+                largest = std::max(largest, d);
+            }
+            if (largest <= pixelTolerance)
                 continue;
             if (differing++ == 0) {
                 firstX = x;
@@ -76,7 +132,11 @@ void ExpectGoldenFrame(ISurface& frame, const std::string& name)
     }
     const std::uint32_t actualPixel = frame.GetPixel(CPoint(firstX, firstY)) & 0xFFFFFFu;
     frame.Unlock();
-    if (differing == 0)
+    const double mean = static_cast<double>(totalDifference) / (3.0 * frame.GetWidth() * frame.GetHeight());
+    if (gpu)
+        std::printf(
+            "GPU frame %s: mean difference %.4f, %d pixels off by more than 1\n", name.c_str(), mean, differing);
+    if (differing == 0 || (meanTolerance >= 0.0 && mean <= meanTolerance))
         return;
     const std::filesystem::path kept =
         std::filesystem::temp_directory_path() / "navarel-golden-mismatches" / (name + ".png");
@@ -89,9 +149,14 @@ void ExpectGoldenFrame(ISurface& frame, const std::string& name)
 
 void ExpectGoldenFrame(const std::filesystem::path& png, const std::string& name)
 {
+    ExpectGoldenFrame(png, name, TestingGpuRenderer() ? FrameRenderer::Gpu : FrameRenderer::Software);
+}
+
+void ExpectGoldenFrame(const std::filesystem::path& png, const std::string& name, FrameRenderer renderer)
+{
     CSurface frame;
     ASSERT_FALSE(ReadPng(png, frame)) << "no screenshot " << png;
-    ExpectGoldenFrame(frame, name);
+    ExpectGoldenFrame(frame, name, renderer);
 }
 
 LayerEngineTest::LayerEngineTest()

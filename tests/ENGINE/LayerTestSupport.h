@@ -14,16 +14,32 @@ namespace navarel::test {
 // The folder of the layer test games' images and of the golden frames.
 std::filesystem::path LayerTestData();
 
+// Whether the golden-frame games run on the GPU renderer: with
+// NAVAREL_TEST_RENDERER=gpu in the environment the program runs on a private
+// X server (OpenGL on Mesa's software rasteriser) with the virtual clock,
+// else headless on the software renderer.
+bool TestingGpuRenderer();
+// Sets options to the program's options for that: "--headless" or
+// "--virtual-clock". On the GPU renderer this starts the X server, and skips
+// the test when that cannot start; call it from SetUp.
+void PrepareProgramRun(std::string& options);
+
 // Compares a frame exactly (blue, green and red of every pixel) with the
 // golden PNG goldens/NAME.png of the layer test data; a difference fails
 // the test, names the first differing pixel and keeps the frame in a
-// temporary folder for a look. With NAVAREL_UPDATE_GOLDENS=1 in the
+// temporary folder for a look. Frames of the GPU renderer may differ by 1
+// per channel (it rounds where the software kernels round down), and those
+// of transformed layers by a stated mean (it samples at pixel centres). With NAVAREL_UPDATE_GOLDENS=1 in the
 // environment the frame is written as the golden instead: look at every
 // golden written that way before committing it, and say in the commit
 // message why it changed.
+// The renderer is the one TestingGpuRenderer names, unless given.
+enum class FrameRenderer { Software, Gpu };
 void ExpectGoldenFrame(ISurface& frame, const std::string& name);
+void ExpectGoldenFrame(ISurface& frame, const std::string& name, FrameRenderer renderer);
 // The same for a PNG file.
 void ExpectGoldenFrame(const std::filesystem::path& png, const std::string& name);
+void ExpectGoldenFrame(const std::filesystem::path& png, const std::string& name, FrameRenderer renderer);
 
 // An engine in a game folder holding the layer test images, with a window
 // of the game's size (160 by 120) unless a test opens another.

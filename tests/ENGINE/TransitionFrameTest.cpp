@@ -37,8 +37,8 @@ protected:
     std::string Run(const std::string& script, int frames, const std::vector<int>& shots)
     {
         m_folder.WriteFile("main.iet", script);
-        std::string command = std::string(NAVAREL_PROGRAM) +
-            " --headless --game=" + ShellQuoted(m_folder.GetPath().string()) + " --frames=" + std::to_string(frames);
+        std::string command = std::string(NAVAREL_PROGRAM) + m_runOptions +
+            " --game=" + ShellQuoted(m_folder.GetPath().string()) + " --frames=" + std::to_string(frames);
         for (const int frame : shots)
             command += " --screenshot=" + std::to_string(frame) + ":" + ShellQuoted(Shot(frame).string());
         const CommandResult result = RunCommand(command);
@@ -50,7 +50,11 @@ protected:
         return m_folder.GetPath() / ("frame" + std::to_string(frame) + ".png");
     }
 
+    void SetUp() override { PrepareProgramRun(m_runOptions); }
+
     TemporaryGameFolder m_folder;
+    // Headless, or on the display for the GPU renderer.
+    std::string m_runOptions;
 };
 
 // The old picture (bg) is on the screen, the new one (scene) staged.

@@ -1,5 +1,6 @@
 #include "PLATFORM/SDL/CSdlWindow.h"
 
+#include "PLATFORM/SDL/CGlDevice.h"
 #include "PLATFORM/SDL/SdlKeyMap.h"
 #include "PLATFORM/WindowStyle.h"
 
@@ -261,6 +262,43 @@ void CSdlWindow::Present(const std::uint8_t* pixels, int pitch, int x, int y, in
         SDL_UnlockSurface(surface);
     const SDL_Rect rect {left, top, right - left, bottom - top};
     SDL_UpdateWindowSurfaceRects(m_window, &rect, 1);
+}
+
+}  // namespace navarel::platform
+
+namespace navarel::platform {
+
+bool CSdlWindow::RecreateForOpenGl(std::string& error)
+{
+    // A window made without OpenGL cannot take a context later, and windows
+    // are made without it so that software rendering never loads a GL stack.
+    constexpr Uint32 Kept = SDL_WINDOW_BORDERLESS | SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN |
+        SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_MAXIMIZED;
+    const Uint32 flags = (SDL_GetWindowFlags(m_window) & Kept) | SDL_WINDOW_OPENGL;
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowPosition(m_window, &x, &y);
+    SDL_GetWindowSize(m_window, &width, &height);
+    SDL_Window* window = SDL_CreateWindow(GetTitle().c_str(), x, y, width, height, flags);
+    if (!window) {
+        error = std::string("the window could not be made for OpenGL: ") + SDL_GetError();
+        return true;
+    }
+    SDL_DestroyWindow(m_window);
+    m_window = window;
+    SDL_SetWindowData(m_window, WindowDataName, this);
+    if ((flags & SDL_WINDOW_HIDDEN) == 0)
+        SDL_RaiseWindow(m_window);
+    return false;
+}
+
+std::unique_ptr<IGpuDevice> CSdlWindow::CreateGpuDevice(std::string& error)
+{
+    if ((SDL_GetWindowFlags(m_window) & SDL_WINDOW_OPENGL) == 0 && RecreateForOpenGl(error))
+        return nullptr;
+    return CGlDevice::Create(m_window, error);
 }
 
 }  // namespace navarel::platform

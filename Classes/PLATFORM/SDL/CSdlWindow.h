@@ -46,6 +46,10 @@ private:
     int GetClientWidth() const override { return GetClientSize().width; }
     int GetClientHeight() const override { return GetClientSize().height; }
     void Present(const std::uint8_t* pixels, int pitch, int x, int y, int width, int height) override;
+    std::unique_ptr<IGpuDevice> CreateGpuDevice(std::string& error) override;
+    // Makes the window again, the same in every other way, as one OpenGL
+    // can draw into; true (and the window unchanged) on failure.
+    bool RecreateForOpenGl(std::string& error);
 
     void HandleWindowEvent(const SDL_WindowEvent& event);
     void HandleResize(int width, int height);
