@@ -125,6 +125,12 @@ bool CMainWindow::WindowProc(platform::CWindowMessage& message)
         return false;
     case WindowMessage::Close: Close(); return false;
     case WindowMessage::KeyDown:
+        if (m_settings.screenSaver) {
+            Close();
+            return false;
+        }
+        // Keys go on to the message hooks of text input and dialogs.
+        return true;
     case WindowMessage::LeftButtonDown:
     case WindowMessage::RightButtonDown:
     case WindowMessage::MiddleButtonDown:
@@ -156,7 +162,8 @@ bool CMainWindow::WindowProc(platform::CWindowMessage& message)
             m_input->AddWheel(CInput::WheelDirection::Down);
         return false;
     case WindowMessage::Sizing:
-    case WindowMessage::Text: return true;
+    case WindowMessage::Text:
+    case WindowMessage::Composition: return true;
     }
     return true;
 }
