@@ -15,6 +15,7 @@
 #include "ENGINE/CTransitionTags.h"
 #include "ENGINE/CTweenTags.h"
 #include "ENGINE/CVarTags.h"
+#include "ENGINE/CWidgetTags.h"
 #include "ENGINE/CWindowTags.h"
 #include "FILE/CPackFile.h"
 #include "FILE/CharsetText.h"
@@ -83,6 +84,7 @@ CNavarel::CNavarel(CGameWindow& window, CInput& input, const CSystemSettings& se
     // them again.
     m_soundTags->SetPageRecorder([this](const CScriptBlock& block) { m_textTags->RecordBlock(block, Restoring::No); });
     m_luaTags = std::make_unique<CLuaTags>(*this, input, *m_varTags, settings.gameFolder);
+    m_widgetTags = std::make_unique<CWidgetTags>(*this, window, input, m_graphics.get(), *m_textTags);
     m_debugServer = std::make_unique<CDebugServer>(*this);
     m_debugServer->SetLuaRunner([this](std::string_view chunk, const std::string& function, std::string& errorText) {
         return m_luaTags->RunChunkAndCall(chunk, function, errorText);
@@ -131,6 +133,7 @@ void CNavarel::RegisterTags()
     m_animationTags->RegisterTags(m_tagTable);
     m_textTags->RegisterTags(m_tagTable);
     m_luaTags->RegisterTags(m_tagTable);
+    m_widgetTags->RegisterTags(m_tagTable);
 }
 
 bool CNavarel::Boot()

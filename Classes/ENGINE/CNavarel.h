@@ -43,6 +43,7 @@ class CTextTags;
 class CTransitionTags;
 class CTweenTags;
 class CVarTags;
+class CWidgetTags;
 class CWindowTags;
 
 // The engine object: the interpreter core. It owns the loaded scripts, the
@@ -163,6 +164,8 @@ public:
     const CSoundTags& GetSound() const { return *m_soundTags; }
     // The text topic: message layers, page records, glyph and backlog.
     CTextTags& GetText() { return *m_textTags; }
+    // Text fields, text input, sliders and boxes.
+    CWidgetTags& GetWidgets() { return *m_widgetTags; }
     // The block stepping runs next: the first pending block, else the block
     // at the position; null past the file's end.
     const CScriptBlock* PeekNextBlock();
@@ -382,6 +385,7 @@ private:
     std::unique_ptr<CAnimationTags> m_animationTags;
     std::unique_ptr<CTextTags> m_textTags;
     std::unique_ptr<CLuaTags> m_luaTags;
+    std::unique_ptr<CWidgetTags> m_widgetTags;
     std::unique_ptr<CDebugServer> m_debugServer;
     std::vector<std::string> m_macroFiles;
     CCaret m_caret;

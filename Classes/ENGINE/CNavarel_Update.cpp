@@ -6,6 +6,7 @@
 #include "ENGINE/CSoundTags.h"
 #include "ENGINE/CTextTags.h"
 #include "ENGINE/CTransitionTags.h"
+#include "ENGINE/CWidgetTags.h"
 #include "ENGINE/CDebugServer.h"
 #include "ENGINE/CDebugTags.h"
 #include "GRAPHICS/CGraphicContext.h"
@@ -40,6 +41,7 @@ bool CNavarel::Update(std::uint32_t now)
     // channel and debug server; the click and rollover latches and the
     // volume variables; the Lua frame handler. Then the mode keys and the
     // stepping loop.
+    m_widgetTags->Update();
     if (m_graphics)
         m_graphics->Update();
     m_soundTags->Update(now);

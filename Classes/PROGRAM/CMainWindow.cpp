@@ -125,18 +125,15 @@ bool CMainWindow::WindowProc(platform::CWindowMessage& message)
         return false;
     case WindowMessage::Close: Close(); return false;
     case WindowMessage::KeyDown:
+    case WindowMessage::LeftButtonDown:
+    case WindowMessage::RightButtonDown:
+    case WindowMessage::MiddleButtonDown:
         if (m_settings.screenSaver) {
             Close();
             return false;
         }
-        // Keys go on to the message hooks of text input and dialogs.
+        // Keys and clicks go on to the message hooks of text input and boxes.
         return true;
-    case WindowMessage::LeftButtonDown:
-    case WindowMessage::RightButtonDown:
-    case WindowMessage::MiddleButtonDown:
-        if (m_settings.screenSaver)
-            Close();
-        return false;
     case WindowMessage::SystemKeyDown:
         if (m_settings.screenSaver)
             Close();
