@@ -25,7 +25,6 @@ public:
 
     std::string GetText() const override { return m_text; }
     const std::string& GetComposition() const { return m_composition; }
-    bool IsActive() const { return m_active; }
     bool IsFinished() const { return m_finished; }
 
     void Start(std::weak_ptr<CTextRenderer> renderer, std::int32_t, std::int32_t, const std::string& text) override;

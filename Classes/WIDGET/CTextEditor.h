@@ -23,7 +23,6 @@ public:
     explicit CTextEditor(Charset charset) : m_charset(charset) { }
 
     const std::string& GetText() const { return m_text; }
-    Charset GetCharset() const { return m_charset; }
     // Byte positions in the text.
     std::size_t GetCaret() const { return m_caret; }
     std::size_t GetSelectionStart() const { return m_caret < m_anchor ? m_caret : m_anchor; }

@@ -46,7 +46,6 @@ public:
     bool IsVertical() const { return m_vertical; }
     bool IsDragging() const { return m_dragging; }
     std::int32_t GetTravel() const { return m_travel; }
-    const std::shared_ptr<ILayer>& GetBackground() const { return m_background; }
     const std::shared_ptr<ILayer>& GetController() const { return m_controller; }
 
     // Loads the images and places the knob at the value now. True on
