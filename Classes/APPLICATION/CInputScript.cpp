@@ -89,6 +89,43 @@ bool IsValidUtf8(std::string_view text)
     return true;
 }
 
+// "edit TEXT START LENGTH": the last two fields are the composition's cursor
+// and selection in characters, the text (which may hold blanks, and is
+// empty when the composition ends) is what lies between them and the
+// event's name.
+std::optional<std::string> ParseComposition(
+    std::uint32_t at, std::string_view line, std::vector<CScriptedInput>& events)
+{
+    const auto takeLastField = [&line]() {
+        while (!line.empty() && IsBlank(line.back()))
+            line.remove_suffix(1);
+        std::size_t start = line.size();
+        while (start > 0 && !IsBlank(line[start - 1]))
+            --start;
+        const std::string_view field = line.substr(start);
+        line.remove_suffix(field.size());
+        return field;
+    };
+    const std::string_view lengthField = takeLastField();
+    const std::string_view startField = takeLastField();
+    constexpr int MaximumCompositionCharacters = 1000;
+    const auto length = ReadInteger(lengthField, 0, MaximumCompositionCharacters);
+    const auto start = ReadInteger(startField, 0, MaximumCompositionCharacters);
+    if (!start || !length)
+        return std::string("edit takes the text being composed, then its cursor and selection length (0 to 1000)");
+    // One separator after the name belongs to the syntax, the rest to the
+    // text, as for text.
+    if (!line.empty())
+        line.remove_prefix(1);
+    while (!line.empty() && IsBlank(line.back()))
+        line.remove_suffix(1);
+    if (!IsValidUtf8(line))
+        return std::string("the text is not valid UTF-8");
+    events.push_back(
+        {at, platform::CInputEvent::Composing(std::string(line), static_cast<int>(*start), static_cast<int>(*length))});
+    return std::nullopt;
+}
+
 // Reads one event line (not a comment) into events; the message when the
 // line is malformed.
 std::optional<std::string> ParseLine(std::string_view line, std::vector<CScriptedInput>& events)
@@ -117,6 +154,9 @@ std::optional<std::string> ParseLine(std::string_view line, std::vector<CScripte
         events.push_back({at, CInputEvent::Typed(std::string(line))});
         return std::nullopt;
     }
+
+    if (name == "edit")
+        return ParseComposition(at, line, events);
 
     std::vector<std::string_view> arguments;
     for (std::string_view field = TakeField(line); !field.empty(); field = TakeField(line))
@@ -166,7 +206,7 @@ std::optional<std::string> ParseLine(std::string_view line, std::vector<CScripte
         events.push_back({at, CInputEvent::Of(InputEventType::Close)});
         return std::nullopt;
     }
-    return "unknown event \"" + std::string(name) + "\" (down, up, press, move, wheel, text or close)";
+    return "unknown event \"" + std::string(name) + "\" (down, up, press, move, wheel, text, edit or close)";
 }
 
 }  // namespace

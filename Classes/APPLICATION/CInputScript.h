@@ -26,6 +26,10 @@ struct CScriptedInput {
 //   wheel N            N notches, positive away from the user (-100 to 100,
 //                      not 0)
 //   text TEXT          the rest of the line, UTF-8, typed into a text field
+//   edit TEXT START LENGTH
+//                      the input method composes TEXT (UTF-8, may be empty
+//                      to end the composition) with its cursor at character
+//                      START and LENGTH characters selected (0 to 1000)
 //   close              the user closes the window
 // Blank lines and lines whose first non-blank character is "#" are
 // comments. Events keep the order of their lines within a frame; lines need

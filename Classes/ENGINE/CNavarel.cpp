@@ -19,6 +19,7 @@
 #include "ENGINE/CTweenTags.h"
 #include "ENGINE/CVarTags.h"
 #include "ENGINE/CVideoTags.h"
+#include "ENGINE/CWidgetTags.h"
 #include "ENGINE/CWindowTags.h"
 #include "FILE/CPackFile.h"
 #include "FILE/CharsetText.h"
@@ -93,6 +94,7 @@ CNavarel::CNavarel(CGameWindow& window, CInput& input, const CSystemSettings& se
     m_eventTags = std::make_unique<CEventTags>(*this, m_graphics.get(), input, *m_saveData);
     m_videoTags =
         std::make_unique<CVideoTags>(*this, m_graphics.get(), *m_saveData, *m_soundTags, CTimer::GetInstance());
+    m_widgetTags = std::make_unique<CWidgetTags>(*this, window, input, m_graphics.get(), *m_textTags);
     m_debugServer = std::make_unique<CDebugServer>(*this);
     m_debugServer->SetLuaRunner([this](std::string_view chunk, const std::string& function, std::string& errorText) {
         return m_luaTags->RunChunkAndCall(chunk, function, errorText);
@@ -146,6 +148,7 @@ void CNavarel::RegisterTags()
     m_modeTags->RegisterTags(m_tagTable);
     m_eventTags->RegisterTags(m_tagTable);
     m_videoTags->RegisterTags(m_tagTable);
+    m_widgetTags->RegisterTags(m_tagTable);
 }
 
 bool CNavarel::Boot()

@@ -48,6 +48,7 @@ class CTransitionTags;
 class CTweenTags;
 class CVarTags;
 class CVideoTags;
+class CWidgetTags;
 class CWindowTags;
 
 // The engine object: the interpreter core. It owns the loaded scripts, the
@@ -173,6 +174,8 @@ public:
     // The event actions of layers and keys.
     CEventTags& GetEvents() { return *m_eventTags; }
     const CEventTags& GetEvents() const { return *m_eventTags; }
+    // Text fields, text input, sliders and boxes.
+    CWidgetTags& GetWidgets() { return *m_widgetTags; }
     // The block stepping runs next: the first pending block, else the block
     // at the position; null past the file's end.
     const CScriptBlock* PeekNextBlock();
@@ -375,6 +378,7 @@ private:
     std::unique_ptr<CModeTags> m_modeTags;
     std::unique_ptr<CEventTags> m_eventTags;
     std::unique_ptr<CVideoTags> m_videoTags;
+    std::unique_ptr<CWidgetTags> m_widgetTags;
     std::unique_ptr<CDebugServer> m_debugServer;
     std::vector<std::string> m_macroFiles;
     CCaret m_caret;

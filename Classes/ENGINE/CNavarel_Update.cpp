@@ -12,6 +12,7 @@
 #include "ENGINE/CTextTags.h"
 #include "ENGINE/CTransitionTags.h"
 #include "ENGINE/CVideoTags.h"
+#include "ENGINE/CWidgetTags.h"
 #include "GRAPHICS/CGraphicContext.h"
 #include "PLATFORM/VirtualKeys.h"
 #include "VARIABLE/CNavarelVariables.h"
@@ -45,6 +46,7 @@ bool CNavarel::Update(std::uint32_t now)
     // channel and debug server; the click and rollover latches and the
     // volume variables; the Lua frame handler. Then the mode keys and the
     // stepping loop.
+    m_widgetTags->Update();
     if (m_graphics)
         m_graphics->Update();
     m_soundTags->Update(now);

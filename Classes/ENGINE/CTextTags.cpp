@@ -161,18 +161,22 @@ void CTextTags::Reset()
     SelectMessageLayer(std::string(DefaultLayerId), Layering::Keep);
 }
 
-void CTextTags::MakeMessageLayer(const std::string& id)
+std::shared_ptr<CFontRenderer> CTextTags::MakeFontRenderer() const
 {
     const std::shared_ptr<const CFileFactory>& files = m_graphics->GetFileFactory();
     // The context's loaders outlive every message layer: the pointer
     // shares nothing.
     const std::shared_ptr<IGraphicLoader> loaders(std::shared_ptr<void>(), &m_graphics->GetLoaders());
-    auto fonts = std::make_shared<CFontRenderer>(
+    return std::make_shared<CFontRenderer>(
         std::vector<std::shared_ptr<CFont>> {std::make_shared<CFreeTypeFont>(files),
             std::make_shared<CRenderedFont>(loaders, files), std::make_shared<CSystemFont>()},
         &m_graphics->GetSurfaceFactory());
+}
+
+void CTextTags::MakeMessageLayer(const std::string& id)
+{
     auto layer = std::make_shared<CLinkableTextRenderer>(
-        std::move(fonts), &m_graphics->GetLayerFactory(), &m_graphics->GetSurfaceFactory());
+        MakeFontRenderer(), &m_graphics->GetLayerFactory(), &m_graphics->GetSurfaceFactory());
     layer->SetCharset(static_cast<std::int32_t>(m_engine.GetCharset()));
     m_graphics->AddMessageLayer(id, std::move(layer));
 }

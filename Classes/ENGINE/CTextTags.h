@@ -19,6 +19,7 @@
 namespace navarel {
 
 class CBackLog;
+class CFontRenderer;
 class CGraphicContext;
 class CLinkableTextRenderer;
 class CNavarel;
@@ -75,6 +76,9 @@ public:
     bool IsTextShown() const;
     bool IsDisplayDone() const;
 
+    // A font renderer over the game's fonts, pre-rendered fonts and the
+    // system's fonts, as message layers draw with.
+    std::shared_ptr<CFontRenderer> MakeFontRenderer() const;
     // The text tween list of a message layer, made empty on first use (the
     // tween tags fill them; "scein" and "sceout" play Show and Hide).
     std::vector<CTextTweenInfo>& GetTweens(std::string_view id, TweenList which);

@@ -89,6 +89,10 @@ void CPlatformWindowBase::ProcessInput(const CInputEvent& event)
         if (m_textInput && !event.m_text.empty())
             Post(CWindowMessage::Typed(event.m_text));
         return;
+    case InputEventType::Composition:
+        if (m_textInput)
+            Post(CWindowMessage::Composing(event.m_text, event.m_compositionStart, event.m_compositionLength));
+        return;
     case InputEventType::Close: Post(CWindowMessage::Of(WindowMessage::Close)); return;
     case InputEventType::FocusGained: m_focus = true; return;
     case InputEventType::FocusLost: m_focus = false; return;

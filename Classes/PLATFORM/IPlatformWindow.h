@@ -58,6 +58,9 @@ public:
     // being composed is shown (client pixels), for the input method.
     virtual void StartTextInput(const CWindowRect& area) = 0;
     virtual void StopTextInput() = 0;
+    // The desktop's clipboard as UTF-8 text ("" when it holds no text).
+    virtual std::string GetClipboardText() const = 0;
+    virtual void SetClipboardText(std::string_view utf8) = 0;
     // Input from a script, processed exactly as the window system's own.
     virtual void Inject(const CInputEvent& event) = 0;
 };

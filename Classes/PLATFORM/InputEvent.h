@@ -20,6 +20,11 @@ enum class InputEventType {
     Wheel,
     // m_text (UTF-8) was typed; dropped while text input is off.
     Text,
+    // The input method's composition is now m_text (UTF-8; empty when it
+    // ended), its cursor at m_compositionStart characters with
+    // m_compositionLength characters selected; dropped while text input is
+    // off.
+    Composition,
     // The user asked to close the window.
     Close,
     FocusGained,
@@ -59,12 +64,23 @@ struct CInputEvent {
         return event;
     }
 
+    static CInputEvent Composing(std::string text, int start, int length)
+    {
+        CInputEvent event = Of(InputEventType::Composition);
+        event.m_text = std::move(text);
+        event.m_compositionStart = start;
+        event.m_compositionLength = length;
+        return event;
+    }
+
     InputEventType m_type = InputEventType::Close;
     int m_key = 0;
     bool m_repeat = false;
     CIntPoint m_position;
     int m_wheel = 0;
     std::string m_text;
+    int m_compositionStart = 0;
+    int m_compositionLength = 0;
 };
 
 }  // namespace navarel::platform

@@ -37,6 +37,11 @@ enum class WindowMessage {
     MouseWheel,
     // Text typed while text input is on (m_text, UTF-8).
     Text,
+    // The input method's composition changed while text input is on: m_text
+    // (UTF-8) is what is being composed, empty when the composition ended;
+    // m_compositionStart and m_compositionLength the cursor and selection
+    // in it, in characters.
+    Composition,
 };
 
 enum class SizeKind { Restored, Minimised, Maximised };
@@ -93,6 +98,15 @@ struct CWindowMessage {
         return message;
     }
 
+    static CWindowMessage Composing(std::string text, int start, int length)
+    {
+        CWindowMessage message = Of(WindowMessage::Composition);
+        message.m_text = std::move(text);
+        message.m_compositionStart = start;
+        message.m_compositionLength = length;
+        return message;
+    }
+
     WindowMessage m_message = WindowMessage::Close;
     int m_key = 0;
     bool m_repeat = false;
@@ -103,6 +117,8 @@ struct CWindowMessage {
     SizingEdge m_edge = SizingEdge::Right;
     CWindowRect m_rect;
     std::string m_text;
+    int m_compositionStart = 0;
+    int m_compositionLength = 0;
 };
 
 }  // namespace navarel::platform

@@ -130,9 +130,12 @@ bool CMainWindow::WindowProc(platform::CWindowMessage& message)
     case WindowMessage::LeftButtonDown:
     case WindowMessage::RightButtonDown:
     case WindowMessage::MiddleButtonDown:
-        if (m_settings.screenSaver)
+        if (m_settings.screenSaver) {
             Close();
-        return false;
+            return false;
+        }
+        // Keys and clicks go on to the message hooks of text input and boxes.
+        return true;
     case WindowMessage::SystemKeyDown:
         if (m_settings.screenSaver)
             Close();
@@ -158,7 +161,8 @@ bool CMainWindow::WindowProc(platform::CWindowMessage& message)
             m_input->AddWheel(CInput::WheelDirection::Down);
         return false;
     case WindowMessage::Sizing:
-    case WindowMessage::Text: return true;
+    case WindowMessage::Text:
+    case WindowMessage::Composition: return true;
     }
     return true;
 }

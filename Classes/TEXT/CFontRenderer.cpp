@@ -5,6 +5,7 @@
 #include "TEXT/CharacterCodes.h"
 #include "TEXT/GlyphComposition.h"
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -216,10 +217,16 @@ CFontRenderer::CClippedSurface CFontRenderer::RenderGlyph(
     look.outlineColor = outlineColor;
     look.shadow = IsShadow();
     look.outline = IsOutline();
+    // A face whose underline lies below the em box (most, at the sizes of
+    // game text) would draw it outside the picture: it moves up into the
+    // cell's last rows, as the window system's cells hold the underline.
+    const auto inCell = [&glyph](std::int32_t position, std::int32_t size) {
+        return CGlyphBand {std::max(0, std::min(position, glyph.cellHeight - size)), size};
+    };
     if (IsUnderline())
-        look.bands[0] = {m_current->GetUnderlinePosition(), m_current->GetUnderlineSize()};
+        look.bands[0] = inCell(m_current->GetUnderlinePosition(), m_current->GetUnderlineSize());
     if (IsStrikeout())
-        look.bands[1] = {m_current->GetStrikeoutPosition(), m_current->GetStrikeoutSize()};
+        look.bands[1] = inCell(m_current->GetStrikeoutPosition(), m_current->GetStrikeoutSize());
     const std::int32_t width = PictureExtent(glyph.cellWidth, look);
     const std::int32_t height = PictureExtent(glyph.cellHeight, look);
     CClippedSurface picture = atlas->Allocate(width, height);

@@ -23,6 +23,9 @@ std::string Describe(const CScriptedInput& input)
     case InputEventType::MouseMove: text << "move " << event.m_position.x << ' ' << event.m_position.y; break;
     case InputEventType::Wheel: text << "wheel " << event.m_wheel; break;
     case InputEventType::Text: text << "text [" << event.m_text << ']'; break;
+    case InputEventType::Composition:
+        text << "edit [" << event.m_text << "] " << event.m_compositionStart << ' ' << event.m_compositionLength;
+        break;
     case InputEventType::Close: text << "close"; break;
     case InputEventType::FocusGained:
     case InputEventType::FocusLost: text << "focus"; break;
@@ -50,6 +53,8 @@ TEST(InputScript, ReadsEveryEventInFrameOrder)
                        "11 press 1\n"
                        "20 wheel -3\n"
                        "20 text hello  world \n"
+                       "21 edit かん じ 2 0\n"
+                       "22 edit 0 0\n"
                        "21 close\n";
     CInputScript script;
     std::string error;
@@ -64,7 +69,9 @@ TEST(InputScript, ReadsEveryEventInFrameOrder)
         "12 up 1",
         "20 wheel -3",
         "20 text [hello  world ]",
+        "21 edit [かん じ] 2 0",
         "21 close",
+        "22 edit [] 0 0",
     };
     EXPECT_EQ(DescribeAll(script.GetEvents()), expected);
     EXPECT_EQ(DescribeAll(script.GetEventsOfFrame(11)), (std::vector<std::string> {"11 up 1", "11 down 1"}));
@@ -104,6 +111,11 @@ TEST(InputScript, MalformedLineIsNamedWithItsNumber)
         {"5 text \xED\xA0\x80", "the text is not valid UTF-8"},
         {"5 text \xE3\x81", "the text is not valid UTF-8"},
         {"5 close now", "close takes nothing"},
+        {"5 edit", "edit takes the text being composed, then its cursor"},
+        {"5 edit abc 1", "edit takes the text being composed"},
+        {"5 edit abc 1 -1", "edit takes the text being composed"},
+        {"5 edit abc x 0", "edit takes the text being composed"},
+        {"5 edit \xFF 0 0", "the text is not valid UTF-8"},
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.m_line);

@@ -142,6 +142,19 @@ TEST_F(FontRendererTest, SpaceIsTransparentUnlessABandCrossesIt)
     }
 }
 
+TEST_F(FontRendererTest, UnderlineBelowTheCellMovesIntoItsLastRows)
+{
+    CFontRenderer& renderer = MakeRenderer("Space");
+    // The underline starts at row 10 of a 10-row cell.
+    m_font->SetBands(10, 2, 4, 1);
+    ASSERT_FALSE(renderer.SetFont("Space", 128, 10, false, false, true, false));
+    // A colour of its own: pictures are cached for the whole process.
+    const Clipped picture = renderer.RenderGlyph(0x20, 0x123456, 0, 0);
+    ASSERT_FALSE(picture.IsEmpty());
+    for (int y = 0; y < 10; ++y)
+        EXPECT_EQ(Pixel(picture, 0, y), y >= 8 ? 0xFF123456u : 0u) << y;
+}
+
 TEST_F(FontRendererTest, NoPictureWithoutFontForCodeZeroOrAMissingGlyph)
 {
     CFontRenderer& renderer = MakeRenderer("Missing");

@@ -3,6 +3,9 @@
 #include "PLATFORM/CPlatformWindowBase.h"
 #include "PLATFORM/IPresenter.h"
 
+#include <string>
+#include <string_view>
+
 namespace navarel::platform {
 
 class CHeadlessPlatform;
@@ -27,6 +30,9 @@ public:
     void WarpCursor(CIntPoint client) override;
     void StartTextInput(const CWindowRect&) override { SetTextInputFlag(true); }
     void StopTextInput() override { SetTextInputFlag(false); }
+    // The clipboard of a headless run lives in the window.
+    std::string GetClipboardText() const override { return m_clipboard; }
+    void SetClipboardText(std::string_view utf8) override { m_clipboard = utf8; }
     void AcceptSizing(const CWindowRect& outer) override { SetOuterRect(outer); }
 
 private:
@@ -40,6 +46,7 @@ private:
     const CHeadlessPlatform& m_platform;
     // Where full screen returns to.
     CWindowRect m_windowedOuter;
+    std::string m_clipboard;
 };
 
 }  // namespace navarel::platform

@@ -4,6 +4,7 @@
 #include "PLATFORM/SDL/SdlKeyMap.h"
 #include "PLATFORM/WindowStyle.h"
 
+#include <SDL_clipboard.h>
 #include <SDL_keyboard.h>
 #include <SDL_mouse.h>
 
@@ -135,6 +136,19 @@ void CSdlWindow::StopTextInput()
     SetTextInputFlag(false);
 }
 
+std::string CSdlWindow::GetClipboardText() const
+{
+    char* text = SDL_GetClipboardText();
+    std::string result = text ? text : "";
+    SDL_free(text);
+    return result;
+}
+
+void CSdlWindow::SetClipboardText(std::string_view utf8)
+{
+    SDL_SetClipboardText(std::string(utf8).c_str());
+}
+
 void CSdlWindow::AcceptSizing(const CWindowRect& outer)
 {
     if (ReadOuterRect() != outer) {
@@ -174,6 +188,9 @@ void CSdlWindow::HandleEvent(const SDL_Event& event)
         return;
     }
     case SDL_TEXTINPUT: ProcessInput(CInputEvent::Typed(event.text.text)); return;
+    case SDL_TEXTEDITING:
+        ProcessInput(CInputEvent::Composing(event.edit.text, event.edit.start, event.edit.length));
+        return;
     default: return;
     }
 }

@@ -37,6 +37,8 @@ public:
     void WarpCursor(CIntPoint client) override;
     void StartTextInput(const CWindowRect& area) override;
     void StopTextInput() override;
+    std::string GetClipboardText() const override;
+    void SetClipboardText(std::string_view utf8) override;
     void AcceptSizing(const CWindowRect& outer) override;
 
     // One event of SDL's queue that belongs to this window.
