@@ -37,6 +37,9 @@ enum class WindowMessage {
     MouseWheel,
     // Text typed while text input is on (m_text, UTF-8).
     Text,
+    // The window system lost what the client area showed (it was uncovered
+    // or shown again): the next frame draws it anew.
+    Paint,
 };
 
 enum class SizeKind { Restored, Minimised, Maximised };
