@@ -20,7 +20,13 @@ protected:
         const std::filesystem::path data(NAVAREL_TEST_DATA);
         std::filesystem::copy_file(data / "TEXT" / "NavarelText_16.rft", m_folder.GetPath() / "NavarelText_16.rft");
     }
-    ~IdleFrames() override { CTweenRegistry::GetInstance().DeleteAllTweens(); }
+    // The registry these frames advanced goes with the engine, so that the
+    // next test starts with a fresh one and its own clock.
+    ~IdleFrames() override
+    {
+        m_engine.reset();
+        CTweenRegistry::DeleteInstance();
+    }
 
     // Runs frames as the main loop does (tweens, engine, render), the keys
     // pressed in the first one; answers how many of them were drawn.
