@@ -14,16 +14,27 @@ void CAnimationLayer::Start(std::shared_ptr<IDisplayObject> object)
     m_start = m_timer->GetMilliseconds();
     m_timeline.clear();
     m_timeline[0] = std::move(object);
+    CSceneChanges::Mark();
 }
 
 void CAnimationLayer::AddFrame(std::shared_ptr<IDisplayObject> object, std::uint32_t time)
 {
     m_timeline[time] = std::move(object);
+    CSceneChanges::Mark();
+}
+
+void CAnimationLayer::OnUpdate(const CMatrix2D&, float, int)
+{
+    if (FindFrame(m_timer->GetMilliseconds()) != m_shownFrame) {
+        CSceneChanges::Mark();
+    }
 }
 
 void CAnimationLayer::OnRender(const CMatrix2D& world, float alpha, int)
 {
-    if (IDisplayObject* frame = FindFrame(m_timer->GetMilliseconds())) {
+    IDisplayObject* frame = FindFrame(m_timer->GetMilliseconds());
+    m_shownFrame = frame;
+    if (frame != nullptr) {
         frame->Render(world, alpha);
     }
 }

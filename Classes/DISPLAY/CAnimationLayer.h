@@ -36,6 +36,9 @@ public:
     virtual void AddFrame(std::shared_ptr<IDisplayObject> object, std::uint32_t time);
 
 protected:
+    // Counts the scene as changed when the time has come for another frame
+    // than the one drawn last.
+    void OnUpdate(const CMatrix2D& world, float alpha, int dirty) override;
     void OnRender(const CMatrix2D& world, float alpha, int dirty) override;
 
 private:
@@ -46,6 +49,8 @@ private:
     const CTimer* m_timer;
     CTimeline m_timeline;
     std::uint32_t m_start = 0;
+    // The frame object the last render drew; only compared, never followed.
+    const IDisplayObject* m_shownFrame = nullptr;
 };
 
 }  // namespace navarel

@@ -46,10 +46,14 @@ void CDisplayObject::SetTop(int value)
     }
 }
 
-// Alpha and visibility are applied during the walk and mark nothing.
+// Alpha and visibility are applied during the walk and set no dirty bits, yet
+// they change the picture.
 void CDisplayObject::SetAlpha(int value)
 {
-    m_alpha = value;
+    if (m_alpha != value) {
+        m_alpha = value;
+        CSceneChanges::Mark();
+    }
 }
 
 void CDisplayObject::SetAnchorX(int value)
@@ -125,12 +129,16 @@ void CDisplayObject::SetLayerMode(int value)
             MarkDirty(DIRTY_MASKMODE);
         }
         m_layerMode = value;
+        CSceneChanges::Mark();
     }
 }
 
 void CDisplayObject::SetVisible(bool value)
 {
-    m_visible = value;
+    if (m_visible != value) {
+        m_visible = value;
+        CSceneChanges::Mark();
+    }
 }
 
 void CDisplayObject::ComposeTransform(CMatrix2D& m)

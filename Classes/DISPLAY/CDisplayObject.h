@@ -3,6 +3,7 @@
 #include "DISPLAY/CMatrix2D.h"
 #include "DISPLAY/CRect.h"
 #include "DISPLAY/IDisplayObject.h"
+#include "DISPLAY/SceneChanges.h"
 
 namespace navarel {
 
@@ -64,7 +65,13 @@ protected:
     virtual void OnUpdate(const CMatrix2D& world, float alpha, int dirty);
     virtual void OnRender(const CMatrix2D& world, float alpha, int dirty);
 
-    void MarkDirty(int bits) { m_dirty |= bits; }
+    // Every change that needs a new picture marks the object dirty, so this
+    // is also where the scene counts as changed.
+    void MarkDirty(int bits)
+    {
+        m_dirty |= bits;
+        CSceneChanges::Mark();
+    }
     void ClearDirty(int bits) { m_dirty &= ~bits; }
     // Recomputes the world matrix from the parent matrix of the last walk,
     // for changes that must show before the next walk.
@@ -87,6 +94,8 @@ private:
     int m_dirty = DIRTY_TRANSFORM | DIRTY_CONTENT;
     CMatrix2D m_world;
     CMatrix2D m_lastParent;
+    // A display object that appears or goes away changes the picture.
+    CSceneMember m_sceneMember;
 };
 
 }  // namespace navarel

@@ -234,6 +234,7 @@ void CProgressiveDisplayObjectSet::SeparateBackChildren()
 
 void CProgressiveDisplayObjectSet::SetChild(std::string_view path, std::shared_ptr<CProgressiveDisplayObjectSet> child)
 {
+    CSceneChanges::Mark();
     SeparateBackChildren();
     ChildMap& children = m_children[m_backChildren];
     std::string_view head;
@@ -269,6 +270,9 @@ void CProgressiveDisplayObjectSet::Commit()
 {
     for (const auto& [name, child] : m_children[m_backChildren]) {
         child->Commit();
+    }
+    if (m_frontHolder != m_backHolder || m_frontChildren != m_backChildren) {
+        CSceneChanges::Mark();
     }
     if (m_frontHolder != m_backHolder) {
         m_holders[m_frontHolder].reset();

@@ -217,6 +217,8 @@ bool CLayerTags::TagLayerEdit(const CScriptBlock& block, Restoring restoring)
             if (mask)
                 node->SetMask(std::move(mask));
         }
+        // The pixels changed under every layer that shows the surface.
+        m_graphics->RequestRedraw();
     }
     if (restoring == Restoring::No)
         m_saveData.RecordBlock(id, block, CSaveData::Record::Append);

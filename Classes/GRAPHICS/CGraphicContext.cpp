@@ -1,6 +1,7 @@
 #include "GRAPHICS/CGraphicContext.h"
 
 #include "DISPLAY/IPointerInput.h"
+#include "DISPLAY/SceneChanges.h"
 #include "FILE/CFile.h"
 #include "GRAPHICS/CGpuFactories.h"
 #include "GRAPHICS/CGpuRenderer.h"
@@ -157,6 +158,7 @@ void CGraphicContext::TileSidePicture()
 
 void CGraphicContext::FitScreen()
 {
+    RequestRedraw();
     const float rendererWidth = static_cast<float>(m_renderer->GetWidth());
     const float rendererHeight = static_cast<float>(m_renderer->GetHeight());
     const float gameWidth = static_cast<float>(m_gameWidth);
@@ -303,6 +305,12 @@ void CGraphicContext::RenderFullWindowPicture()
     m_renderer->RenderEnd();
 }
 
+bool CGraphicContext::IsRedrawNeeded() const
+{
+    return m_redrawRequested || m_clearFrames > 0 || m_transitionState != TransitionState::None ||
+        CSceneChanges::GetCount() != m_drawnChanges;
+}
+
 void CGraphicContext::Render()
 {
     if (m_fullWindowPicture != nullptr) {
@@ -312,9 +320,15 @@ void CGraphicContext::Render()
     if (m_gpuRenderer && m_gpuRenderer->TakeContentLost()) {
         // The capture went with the device's content: drawn again.
         m_captureNeeded = true;
+        m_redrawRequested = true;
         if (m_captureHeld)
             RenderIntoCapture([this] { m_root->Render(m_identity, OpaqueAlpha); });
     }
+    if (!IsRedrawNeeded()) {
+        return;
+    }
+    m_redrawRequested = false;
+    ++m_redrawCount;
     m_renderer->RenderStart();
     if (m_clearFrames > 0) {
         m_renderer->Clear();
@@ -342,12 +356,16 @@ void CGraphicContext::Render()
         bar->Render(m_identity, OpaqueAlpha);
     }
     m_renderer->RenderEnd();
+    // Objects may settle while they are drawn (a layer rebuilding its
+    // transformed copy); what they changed is on this frame already.
+    m_drawnChanges = CSceneChanges::GetCount();
 }
 
 void CGraphicContext::SetTransitionState(TransitionState state)
 {
     m_transitionState = state;
     m_captureNeeded = true;
+    RequestRedraw();
 }
 
 template <class Draw> void CGraphicContext::RenderIntoCapture(const Draw& draw)
@@ -442,6 +460,7 @@ void CGraphicContext::EndTransition()
     m_captureNeeded = true;
     m_captureHeld = false;
     m_root->Commit();
+    RequestRedraw();
 }
 
 void CGraphicContext::DeleteLayers(std::string_view id, std::vector<std::string>* names)
@@ -476,6 +495,7 @@ void CGraphicContext::AddMessageLayer(std::string id, std::shared_ptr<IDisplayOb
 {
     SetMessageLayerLayered(id, false);
     m_interfaceObjects.insert_or_assign(std::move(id), CInterfaceObject {std::move(layer), false});
+    RequestRedraw();
 }
 
 void CGraphicContext::SetMessageLayerLayered(std::string_view id, bool layered)
@@ -488,6 +508,7 @@ void CGraphicContext::SetMessageLayerLayered(std::string_view id, bool layered)
     m_root->SetChild(id,
         layered ? std::make_shared<CNavarelLayer>(found->second.object, CNavarelLayer::Staging::Immediate) : nullptr);
     found->second.hidden = layered;
+    RequestRedraw();
 }
 
 void CGraphicContext::ClearMessageLayers()
@@ -499,6 +520,7 @@ void CGraphicContext::ClearMessageLayers()
     }
     m_interfaceObjects.clear();
     m_currentMessageLayer = nullptr;
+    RequestRedraw();
 }
 
 }  // namespace navarel

@@ -90,6 +90,9 @@ public:
     // to it when they go.
     const std::shared_ptr<CSurfaceManager>& GetSharedSurfaceManager() const { return m_surfaces; }
     const std::shared_ptr<CNavarelLayer>& GetRoot() const { return m_root; }
+    // Whoever adds or removes an entry of these maps calls RequestRedraw:
+    // the maps hold objects that may already exist, so no display object
+    // tells of the change.
     COverlayMap& GetOverlayObjects() { return m_overlays; }
     CInterfaceMap& GetInterfaceObjects() { return m_interfaceObjects; }
     // True when the software back end is the one in use.
@@ -113,13 +116,24 @@ public:
     ISurface* GetRuleSource() const { return m_ruleSource.get(); }
     int GetTransitionProgress() const { return m_transitionProgress; }
     int GetTransitionVagueness() const { return m_transitionVagueness; }
+    // Whether the next Render draws: a display object changed since the last
+    // frame drawn, a transition runs, or a redraw was requested. Otherwise
+    // the picture on screen is still the right one and Render does nothing.
+    bool IsRedrawNeeded() const;
+    // Frames drawn and presented so far.
+    std::uint64_t GetRedrawCount() const { return m_redrawCount; }
 
     // The update pass of a frame: the layer tree (unless a transition
     // runs), then the extra objects.
     void Update();
-    // The render pass: the tree's front state, a running transition's
-    // capture of the back state, the extra objects and the bars.
+    // The render pass, when a redraw is needed: the tree's front state, a
+    // running transition's capture of the back state, the extra objects and
+    // the bars, then the frame is presented.
     void Render();
+    // Makes the next Render draw even though no display object changed: the
+    // window lost its pixels or changed size, input arrived, or something
+    // outside the display tree changed the picture (a video frame).
+    void RequestRedraw() { m_redrawRequested = true; }
     // Recomputes the screen matrix, the bars and the input mapping for the
     // current renderer and game sizes.
     void FitScreen();
@@ -241,6 +255,10 @@ private:
     // The first frames clear the whole back buffer: a presenter may flip
     // between two buffers, and each starts with whatever memory it got.
     int m_clearFrames = 2;
+    // The scene change count of the frame drawn last.
+    std::uint64_t m_drawnChanges = 0;
+    bool m_redrawRequested = true;
+    std::uint64_t m_redrawCount = 0;
 };
 
 }  // namespace navarel

@@ -42,6 +42,9 @@ enum class WindowMessage {
     // m_compositionStart and m_compositionLength the cursor and selection
     // in it, in characters.
     Composition,
+    // The window system lost what the client area showed (it was uncovered
+    // or shown again): the next frame draws it anew.
+    Paint,
 };
 
 enum class SizeKind { Restored, Minimised, Maximised };

@@ -17,6 +17,7 @@
 #include "TEXT/CRegistryTextTweenStarter.h"
 
 #include <cstdio>
+#include <utility>
 
 namespace navarel {
 
@@ -24,6 +25,27 @@ namespace {
 
 constexpr const char* DesktopTooSmallMessage = "デスクトップ解像度が不足しているため起動できません。";
 constexpr int WheelNotch = 120;
+
+bool IsInput(platform::WindowMessage message)
+{
+    using platform::WindowMessage;
+    switch (message) {
+    case WindowMessage::KeyDown:
+    case WindowMessage::SystemKeyDown:
+    case WindowMessage::LeftButtonDown:
+    case WindowMessage::RightButtonDown:
+    case WindowMessage::MiddleButtonDown:
+    case WindowMessage::MouseMove:
+    case WindowMessage::MouseWheel:
+    case WindowMessage::Text: return true;
+    case WindowMessage::Close:
+    case WindowMessage::Destroy:
+    case WindowMessage::Size:
+    case WindowMessage::Sizing:
+    case WindowMessage::Paint: return false;
+    }
+    return false;
+}
 
 }  // namespace
 
@@ -105,21 +127,32 @@ void CMainWindow::Update()
 
 void CMainWindow::Render()
 {
-    if (CGraphicContext* graphics = m_engine->GetGraphics())
-        graphics->Render();
+    CGraphicContext* graphics = m_engine->GetGraphics();
+    if (!graphics)
+        return;
+    // The graphics draw only frames whose picture changed. While input
+    // arrives or tweens run the frame is drawn whatever changed, so that no
+    // reaction to them waits for a change the display objects did not see.
+    if (std::exchange(m_inputArrived, false) || CTweenRegistry::GetInstance().GetCount() > 0)
+        graphics->RequestRedraw();
+    graphics->Render();
 }
 
 bool CMainWindow::WindowProc(platform::CWindowMessage& message)
 {
     using platform::WindowMessage;
     CGameWindow::WindowProc(message);
+    if (IsInput(message.m_message))
+        m_inputArrived = true;
     switch (message.m_message) {
     case WindowMessage::Destroy:
         if (m_engine && !m_engine->IsEnded())
             m_engine->CloseStep();
         CGameWindow::GetPlatform().PostQuitMessage(0);
         return false;
+    case WindowMessage::Paint: RequestRedraw(); return false;
     case WindowMessage::Size:
+        RequestRedraw();
         if (m_engine && message.m_size == platform::SizeKind::Restored)
             RefitIfAccelerated();
         else if (m_engine && message.m_size == platform::SizeKind::Maximised)
@@ -182,6 +215,12 @@ bool CMainWindow::WriteScreenshot(const std::string& file)
         return true;
     const bool written = std::fwrite(png.data.get(), 1, png.size, out) == png.size;
     return std::fclose(out) != 0 || !written;
+}
+
+void CMainWindow::RequestRedraw()
+{
+    if (CGraphicContext* graphics = m_engine ? m_engine->GetGraphics() : nullptr)
+        graphics->RequestRedraw();
 }
 
 void CMainWindow::Close()

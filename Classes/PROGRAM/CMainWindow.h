@@ -55,6 +55,8 @@ public:
 private:
     // Posts Destroy: the window goes away at the next message pump.
     void Close();
+    // The next frame draws even if the picture did not change.
+    void RequestRedraw();
     // Full screen on and off (Alt+Enter, maximise); only the accelerated
     // back ends can fill a screen of another size.
     void ToggleFullScreenIfAccelerated();
@@ -69,6 +71,8 @@ private:
     std::unique_ptr<CSoundOutput> m_sound;
     std::unique_ptr<CNavarel> m_engine;
     std::optional<platform::CIntPoint> m_firstMousePosition;
+    // Input messages came since the last frame was drawn.
+    bool m_inputArrived = false;
     std::string m_startUpFailure;
 };
 

@@ -84,6 +84,7 @@ public:
         return 1;
     }
     void clear() { m_entries.clear(); }
+    void reserve(size_type count) { m_entries.reserve(count); }
 
 private:
     const_iterator LowerBound(std::string_view key) const

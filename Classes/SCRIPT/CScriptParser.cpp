@@ -114,7 +114,8 @@ void CScriptParser::ParseLineCommand(char prefix)
     ReadToken(" \n", name);
     // A name that ends the line or the data has no items, so the last line
     // of a file reads the same with or without a final newline.
-    CItems items;
+    CItems items = std::move(m_itemScratch);
+    items.clear();
     if (!At('\n') && !AtEnd()) {
         SkipBlank(Spaces::Skip, Newlines::Keep);
         for (;;) {
@@ -130,6 +131,18 @@ void CScriptParser::ParseLineCommand(char prefix)
     // the line it is written on, whether lines end in "\n" or "\r\n".
     if (!name.empty())
         OnLineCommand(prefix, std::move(name), items);
+    m_itemScratch = std::move(items);
+}
+
+CScriptParser::CParams CScriptParser::TakeParams(CParams& collected)
+{
+    CParams params;
+    params.reserve(collected.size());
+    for (auto& [key, value] : collected)
+        params.insert_or_assign(std::move(key), std::move(value));
+    collected.clear();
+    m_paramScratch = std::move(collected);
+    return params;
 }
 
 void CScriptParser::ParseTag(char open)
@@ -144,13 +157,14 @@ void CScriptParser::ParseTag(char open)
     SkipBlank(Spaces::Skip, Newlines::Keep);
     std::string name;
     ReadToken({valueStops, sizeof valueStops}, name);
-    CParams params;
     if (At(close)) {
         StepByte();
         if (!name.empty())
-            OnTag(open, close, std::move(name), std::move(params));
+            OnTag(open, close, std::move(name), CParams());
         return;
     }
+    CParams params = std::move(m_paramScratch);
+    params.clear();
     SkipBlank(Spaces::Skip, Newlines::Skip);
     std::string key;
     std::string value;
@@ -160,7 +174,7 @@ void CScriptParser::ParseTag(char open)
             if (!key.empty())
                 params.insert_or_assign(std::move(key), std::string());
             StepByte();
-            OnTag(open, close, std::move(name), std::move(params));
+            OnTag(open, close, std::move(name), TakeParams(params));
             return;
         }
         if (!At('='))
@@ -183,7 +197,7 @@ void CScriptParser::ParseTag(char open)
                 if (!key.empty())
                     params.insert_or_assign(std::move(key), std::move(value));
                 StepByte();
-                OnTag(open, close, std::move(name), std::move(params));
+                OnTag(open, close, std::move(name), TakeParams(params));
                 return;
             }
         }
@@ -192,6 +206,7 @@ void CScriptParser::ParseTag(char open)
         SkipBlank(Spaces::Skip, Newlines::Skip);
     }
     // The data ended inside the tag: it is dropped.
+    m_paramScratch = std::move(params);
 }
 
 void CScriptParser::ParseText()

@@ -138,6 +138,9 @@ private:
     void ReadUntil(std::string_view stopChars, std::string& out, Skipped skipped);
     void TakeCharacter(std::string& out);
     bool At(char byte) const { return m_cursor != m_end && *m_cursor == byte; }
+    // The collected parameters in storage of their exact size; the
+    // collection's storage goes back to the scratch.
+    CParams TakeParams(CParams& collected);
 
     const char* m_cursor = nullptr;
     const char* m_end = nullptr;
@@ -159,6 +162,12 @@ private:
     bool m_inlineParseActive = false;
     std::array<std::uint8_t, 256> m_classes {};
     std::array<std::uint8_t, 256> m_trailBytes {};
+    // Storage the tag and line command being read collect into, kept from
+    // one to the next: a tag's parameters then leave in one allocation of
+    // their exact size instead of growing entry by entry. A hook that parses
+    // more text meanwhile finds them taken and uses storage of its own.
+    CParams m_paramScratch;
+    CItems m_itemScratch;
 };
 
 }  // namespace navarel

@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <unordered_map>
+#include <utility>
 
 namespace navarel {
 
@@ -69,9 +70,12 @@ std::unordered_map<CGlyphKey, CFontRenderer::CClippedSurface, CGlyphKeyHash, CGl
     return cache;
 }
 
-std::map<std::int32_t, std::shared_ptr<CFontRenderer::CAtlas>>& AtlasTable()
+// Atlases by the surface factory that makes their pages and a size class:
+// an atlas never asks a factory other than the one it was made with, which
+// may be gone with the graphics of an engine that ended.
+std::map<std::pair<const ISurfaceFactory*, std::int32_t>, std::shared_ptr<CFontRenderer::CAtlas>>& AtlasTable()
 {
-    static std::map<std::int32_t, std::shared_ptr<CFontRenderer::CAtlas>> atlases;
+    static std::map<std::pair<const ISurfaceFactory*, std::int32_t>, std::shared_ptr<CFontRenderer::CAtlas>> atlases;
     return atlases;
 }
 
@@ -204,7 +208,7 @@ CFontRenderer::CClippedSurface CFontRenderer::RenderGlyph(
         found != cache.end())
         return found->second;
 
-    std::shared_ptr<CAtlas>& atlas = AtlasTable()[m_size / 8];
+    std::shared_ptr<CAtlas>& atlas = AtlasTable()[{m_surfaces, m_size / 8}];
     if (!atlas)
         atlas = std::make_shared<CAtlas>(m_surfaces, kAtlasSize, kAtlasSize);
     CGlyph glyph;

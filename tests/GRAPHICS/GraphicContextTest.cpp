@@ -1,5 +1,8 @@
 #include "APPLICATION/CDynamicVariables.h"
+#include "APPLICATION/CTimer.h"
+#include "APPLICATION/CVirtualTimeSource.h"
 #include "APPLICATION/CommandLine.h"
+#include "DISPLAY/CAnimationLayer.h"
 #include "FILE/CFile.h"
 #include "GRAPHICS/CGraphicContext.h"
 #include "GRAPHICS/CGraphicLoaders.h"
@@ -15,6 +18,8 @@
 #include "support/TemporaryGameFolder.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace navarel {
 namespace {
@@ -303,6 +308,121 @@ TEST_F(GraphicContext, CaptureScreenCopiesTheBackBufferAndPresentShowsIt)
     EXPECT_EQ(shot.GetPixelBits(), ISurface::PIXEL_BITS_24);
     EXPECT_EQ(test::HashPixels(shot), test::HashPixels(const_cast<CSurface&>(BackBuffer(*context))));
     EXPECT_EQ(shot.GetPixel(CPoint(2, 2)), 0xFFABCDEFu);
+}
+
+// Runs frames the way the main loop does and answers how many of them were
+// presented.
+int RunFrames(CGraphicContext& context, const test::FakePresenter& window, int frames)
+{
+    const int before = window.presented;
+    for (int frame = 0; frame < frames; ++frame) {
+        context.Update();
+        context.Render();
+    }
+    return window.presented - before;
+}
+
+TEST_F(GraphicContext, IdleFramesNeitherDrawNorPresent)
+{
+    auto context = Make(Game(16, 16), 16, 16);
+    context->GetRoot()->SetChild("a", SolidLayer(*context, 0, 0, 8, 8, 0xFF0000FF));
+    context->EndTransition();
+    EXPECT_EQ(RunFrames(*context, *m_window, 3), 2) << "the first frames clear, then the picture stands";
+    const std::uint64_t drawn = context->GetRedrawCount();
+    EXPECT_EQ(RunFrames(*context, *m_window, 60), 0);
+    EXPECT_EQ(context->GetRedrawCount(), drawn);
+    EXPECT_EQ(Pixel(*context, 4, 4), 0xFF0000FFu) << "the back buffer keeps the last picture";
+}
+
+TEST_F(GraphicContext, EveryChangeOfThePictureDrawsTheNextFrame)
+{
+    struct CCase {
+        const char* name;
+        std::function<void(CGraphicContext&, ILayer&)> change;
+        int presentsInTwoFrames;
+    };
+    const CCase cases[] = {
+        {"moved", [](CGraphicContext&, ILayer& layer) { layer.SetLeft(4); }, 1},
+        {"made translucent", [](CGraphicContext&, ILayer& layer) { layer.SetAlpha(100); }, 1},
+        {"hidden", [](CGraphicContext&, ILayer& layer) { layer.SetVisible(false); }, 1},
+        {"blended by adding", [](CGraphicContext&, ILayer& layer) { layer.SetLayerMode(LAYER_MODE_ADD); }, 1},
+        {"scaled", [](CGraphicContext&, ILayer& layer) { layer.SetXScale(2 * CDisplayObject::kFullScale); }, 1},
+        {"clipped",
+            [](CGraphicContext&, ILayer& layer) { layer.SetClip(CRect(0, 0, 4, 4, RectForm::LeftTopWidthHeight)); }, 1},
+        {"given another image",
+            [](CGraphicContext&, ILayer& layer) { layer.SetSurface(Solid(8, 8, ISurface::PIXEL_BITS_24, 0xFF00FF00)); },
+            1},
+        {"another layer shown",
+            [](CGraphicContext& context, ILayer&) {
+                context.GetRoot()->SetChild("b", SolidLayer(context, 8, 8, 4, 4, 0xFFFFFFFF));
+                context.EndTransition();
+            },
+            1},
+        {"layer deleted",
+            [](CGraphicContext& context, ILayer&) {
+                context.DeleteLayers("a", nullptr);
+                context.EndTransition();
+            },
+            1},
+        {"back state edited and committed",
+            [](CGraphicContext& context, ILayer&) {
+                context.GetRoot()->GetChild("a")->PrepareBack()->SetTop(5);
+                context.GetRoot()->Commit();
+            },
+            1},
+        {"message layer added",
+            [](CGraphicContext& context, ILayer&) {
+                context.AddMessageLayer("message", std::make_shared<CDisplayObject>());
+            },
+            1},
+        {"transition running",
+            [](CGraphicContext& context, ILayer&) {
+                context.SetTransitionState(CGraphicContext::TransitionState::Plain);
+            },
+            2},
+        {"window resized", [](CGraphicContext& context, ILayer&) { context.Refit(); }, 1},
+        {"window exposed", [](CGraphicContext& context, ILayer&) { context.RequestRedraw(); }, 1},
+        {"moved to where it is", [](CGraphicContext&, ILayer& layer) { layer.SetLeft(0); }, 0},
+        {"opacity set as it is", [](CGraphicContext&, ILayer& layer) { layer.SetAlpha(255); }, 0},
+        {"shown as it is", [](CGraphicContext&, ILayer& layer) { layer.SetVisible(true); }, 0},
+        {"nothing", [](CGraphicContext&, ILayer&) {}, 0},
+    };
+    for (const CCase& test : cases) {
+        auto context = Make(Game(16, 16), 16, 16);
+        std::shared_ptr<CProgressiveLayerSet> node = SolidLayer(*context, 0, 0, 8, 8, 0xFF0000FF);
+        auto* layer = dynamic_cast<ILayer*>(node->GetBackHolder());
+        ASSERT_NE(layer, nullptr);
+        context->GetRoot()->SetChild("a", node);
+        context->EndTransition();
+        RunFrames(*context, *m_window, 3);
+        test.change(*context, *layer);
+        EXPECT_EQ(RunFrames(*context, *m_window, 2), test.presentsInTwoFrames) << test.name;
+    }
+}
+
+TEST_F(GraphicContext, AnimationDrawsWhenItsNextFrameIsDue)
+{
+    auto source = std::make_unique<CVirtualTimeSource>();
+    CVirtualTimeSource& clock = *source;
+    const CTimer timer(std::move(source));
+    auto context = Make(Game(16, 16), 16, 16);
+    auto animation = std::make_shared<CAnimationLayer>(timer);
+    std::shared_ptr<ILayer> first = context->GetLayerFactory().Create();
+    first->SetSurface(Solid(8, 8, ISurface::PIXEL_BITS_24, 0xFF0000FF));
+    std::shared_ptr<ILayer> second = context->GetLayerFactory().Create();
+    second->SetSurface(Solid(8, 8, ISurface::PIXEL_BITS_24, 0xFF00FF00));
+    animation->Start(first);
+    animation->AddFrame(second, 100);
+    animation->AddFrame(nullptr, 200);
+    context->GetRoot()->SetChild("anime", std::make_shared<CProgressiveDisplayObjectSet>(animation));
+    context->EndTransition();
+    RunFrames(*context, *m_window, 3);
+    EXPECT_EQ(Pixel(*context, 4, 4), 0xFF0000FFu);
+    clock.Advance(50 << 10);
+    EXPECT_EQ(RunFrames(*context, *m_window, 1), 0) << "still the first frame";
+    clock.Advance(60 << 10);
+    EXPECT_EQ(RunFrames(*context, *m_window, 2), 1) << "the second frame is due";
+    EXPECT_EQ(Pixel(*context, 4, 4), 0xFF00FF00u);
 }
 
 }  // namespace

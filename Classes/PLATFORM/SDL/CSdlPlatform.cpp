@@ -53,6 +53,13 @@ CSdlPlatform::CSdlPlatform(std::string& error)
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     // The click that brings the window to the front is also a click.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // The software renderer's frames go to the window through the window
+    // system's own shared-memory images. Left to itself SDL would route them
+    // through an OpenGL texture, which loads a whole GL stack and its threads
+    // (tens of megabytes, a software rasteriser where no GPU is) only to copy
+    // a finished picture. An accelerated back end makes its own context and
+    // does not use the window surface.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // Without a display SDL would fall back to drawing off screen, and the
     // game would run where nobody sees it; a driver chosen on purpose through
     // SDL_VIDEODRIVER is taken as it is.

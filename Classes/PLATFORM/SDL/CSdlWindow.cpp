@@ -202,6 +202,7 @@ void CSdlWindow::HandleWindowEvent(const SDL_WindowEvent& event)
     case SDL_WINDOWEVENT_FOCUS_GAINED: ProcessInput(CInputEvent::Of(InputEventType::FocusGained)); return;
     case SDL_WINDOWEVENT_FOCUS_LOST: ProcessInput(CInputEvent::Of(InputEventType::FocusLost)); return;
     case SDL_WINDOWEVENT_SIZE_CHANGED: HandleResize(event.data1, event.data2); return;
+    case SDL_WINDOWEVENT_EXPOSED: Post(CWindowMessage::Of(WindowMessage::Paint)); return;
     case SDL_WINDOWEVENT_MOVED: {
         // A move that comes with a new size is the user dragging the left or
         // top edge: the size change that follows reports both together.
