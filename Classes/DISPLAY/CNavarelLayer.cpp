@@ -2,6 +2,7 @@
 
 #include "DISPLAY/ISurfaceUses.h"
 #include "DISPLAY/ITweenControl.h"
+#include "DISPLAY/SceneChanges.h"
 #include "DISPLAY/VisualProperties.h"
 
 #include <algorithm>
@@ -141,6 +142,14 @@ IDisplayObject* CNavarelLayer::PrepareBack()
         return m_holders[m_frontHolder].get();
     }
     return CProgressiveLayerSet::PrepareBack();
+}
+
+void CNavarelLayer::Update(const CMatrix2D& parent, float parentAlpha)
+{
+    if (m_renderHook != nullptr) {
+        CSceneChanges::Mark();
+    }
+    CProgressiveLayerSet::Update(parent, parentAlpha);
 }
 
 void CNavarelLayer::Render(const CMatrix2D& parent, float parentAlpha)

@@ -83,6 +83,9 @@ public:
     // An immediate node answers its front holder.
     IDisplayObject* PrepareBack() override;
     // Refreshes the render hook first.
+    // A layer with a render hook may show a new picture in any frame, so it
+    // counts as a change of the scene in every frame.
+    void Update(const CMatrix2D& parent, float parentAlpha) override;
     void Render(const CMatrix2D& parent, float parentAlpha) override;
 
 protected:

@@ -97,6 +97,13 @@ void CWidgetTags::Update()
         (m_graphics->GetScale() != m_placedScale || m_graphics->GetOffsetX() != m_placedOffsetX ||
             m_graphics->GetOffsetY() != m_placedOffsetY))
         PlaceTextField("");
+    // A text field, text input or box changes with every key it takes, and
+    // one that just went must be drawn away: the frame is drawn while any is
+    // open and once after.
+    const bool open = m_textField || m_ime || (m_dialog && m_dialog->IsOpen());
+    if (m_graphics && (open || m_wasOpen))
+        m_graphics->RequestRedraw();
+    m_wasOpen = open;
 }
 
 std::function<void(const std::string&)> CWidgetTags::MakeTextSetter(const std::string* variable)
@@ -216,8 +223,10 @@ bool CWidgetTags::TagUiDel(const CScriptBlock& block, Restoring)
     auto& objects = m_graphics->GetInterfaceObjects();
     const auto found = objects.find(GetTextParam(block, "id"));
     // Message layers share the map; "uidel" removes interface objects only.
-    if (found != objects.end() && dynamic_cast<CUISlider*>(found->second.object.get()))
+    if (found != objects.end() && dynamic_cast<CUISlider*>(found->second.object.get())) {
         objects.erase(found);
+        m_graphics->RequestRedraw();
+    }
     return false;
 }
 

@@ -90,6 +90,8 @@ private:
     float m_placedOffsetY = 0.0f;
     std::unique_ptr<CIme> m_ime;
     std::shared_ptr<CDialog> m_dialog;
+    // A widget was open at the last Update.
+    bool m_wasOpen = false;
     // The variables the open box writes as it closes; empty for none.
     std::string m_resultVariable;
     std::string m_textVariable;
