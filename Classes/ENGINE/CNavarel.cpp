@@ -10,6 +10,7 @@
 #include "ENGINE/CFileTags.h"
 #include "ENGINE/CLayerTags.h"
 #include "ENGINE/CLuaTags.h"
+#include "ENGINE/CSaveTags.h"
 #include "ENGINE/CSoundTags.h"
 #include "ENGINE/CTextTags.h"
 #include "ENGINE/CTransitionTags.h"
@@ -83,11 +84,13 @@ CNavarel::CNavarel(CGameWindow& window, CInput& input, const CSystemSettings& se
     // them again.
     m_soundTags->SetPageRecorder([this](const CScriptBlock& block) { m_textTags->RecordBlock(block, Restoring::No); });
     m_luaTags = std::make_unique<CLuaTags>(*this, input, *m_varTags, settings.gameFolder);
+    m_saveTags = std::make_unique<CSaveTags>(*this, m_graphics.get(), *m_saveData, *m_textTags, *m_soundTags);
     m_debugServer = std::make_unique<CDebugServer>(*this);
     m_debugServer->SetLuaRunner([this](std::string_view chunk, const std::string& function, std::string& errorText) {
         return m_luaTags->RunChunkAndCall(chunk, function, errorText);
     });
     RegisterTags();
+    RegisterSlotFields();
 }
 
 CNavarel::~CNavarel() = default;
@@ -131,6 +134,33 @@ void CNavarel::RegisterTags()
     m_animationTags->RegisterTags(m_tagTable);
     m_textTags->RegisterTags(m_tagTable);
     m_luaTags->RegisterTags(m_tagTable);
+    m_saveTags->RegisterTags(m_tagTable);
+}
+
+void CNavarel::RegisterSlotFields()
+{
+    CSlotRecord& record = m_saveData->GetSlotRecord();
+    ISlotFields& modes = m_saveTags->GetModeDefaults();
+    record.Register(SlotSection::AutomodeIndicators, modes);
+    record.Register(SlotSection::SkipAllowed, *this);
+    record.Register(SlotSection::KeyConfig, *this);
+    record.Register(SlotSection::ScriptPosition, *this);
+    record.Register(SlotSection::RightClick, modes);
+    record.Register(SlotSection::Autosave, *m_saveTags);
+    record.Register(SlotSection::Debug, *this);
+    record.Register(SlotSection::Automode, modes);
+    record.Register(SlotSection::MessageLayers, *m_textTags);
+    record.Register(SlotSection::HideMode, modes);
+    record.Register(SlotSection::BacklogSettings, *m_textTags);
+    record.Register(SlotSection::KeyEvents, modes);
+    record.Register(SlotSection::EventBlocks, *this);
+    record.Register(SlotSection::LuaHandlers, *m_luaTags);
+    record.Register(SlotSection::TextRecords, *m_textTags);
+    record.Register(SlotSection::LayerRecipes, *m_saveData);
+    record.Register(SlotSection::Sound, *m_saveData);
+    record.Register(SlotSection::Variables, *this);
+    record.Register(SlotSection::MessageLayerIds, *m_textTags);
+    record.Register(SlotSection::Backlog, *m_textTags);
 }
 
 bool CNavarel::Boot()
@@ -161,6 +191,7 @@ bool CNavarel::Boot()
     // Message layers are made for the charset just read.
     m_textTags->Reset();
     m_luaTags->ClearHandlers();
+    m_saveTags->Reset();
 
     for (const char* name : {"s.bgmvol", "s.sevol", "s.voicevol", "s.automodewait"})
         m_variables->SetInt(name, 1000);
@@ -210,12 +241,6 @@ void CNavarel::SyncReadFlags(const std::string& name, CLoadedScript& script)
         if (index >= 0 && static_cast<std::size_t>(index) < script.m_read.size())
             script.m_read[static_cast<std::size_t>(index)] = true;
     }
-}
-
-void CNavarel::CloseStep()
-{
-    // The autosave of the closing step comes with save slots.
-    m_saveData->SaveGlobal(CSaveData::Write::Always);
 }
 
 CNavarel::CLoadedScript* CNavarel::FindScript(std::string_view name)
