@@ -54,6 +54,7 @@ struct CRunningGame {
             copy(data / "ENGINE" / "save" / name);
         copy(data / "ENGINE" / "layers" / "bg.png");
         copy(data / "TEXT" / "NavarelTest_16.rft");
+        const std::filesystem::path previous = std::filesystem::current_path();
         std::filesystem::current_path(folder);
 
         CDynamicVariables& configuration = CDynamicVariables::GetInstance();
@@ -71,6 +72,7 @@ struct CRunningGame {
                 platform::style::FixedFrame, 1, nullptr))
             std::abort();
         engine = std::make_unique<CNavarel>(*window, input, ReadSystemSettings(configuration));
+        std::filesystem::current_path(previous);
     }
 
     std::filesystem::path folder;
@@ -94,6 +96,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     CRunningGame& game = GetGame();
     CNavarel& engine = *game.engine;
+    // The game reads its files from its folder; the fuzzer's own paths stay
+    // relative to where it was started.
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(game.folder);
     // Each input starts from the game's click wait after its save.
     if (engine.Boot())
         std::abort();
@@ -105,5 +111,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (engine.GetState() == CNavarel::WaitState::Frozen)
             std::abort();
     }
+    std::filesystem::current_path(previous);
     return 0;
 }

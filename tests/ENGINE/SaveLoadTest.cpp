@@ -234,7 +234,7 @@ TEST_F(SaveLoad, ReplayedRecordsOnlyRebuildTheScene)
     Write("macro.iet", "*trap\n[debugprint level=1 data=trapped][return]\n");
     Write("victim.txt", "keep");
     CSerializer slot;
-    slot.Write(3, CNavarel::CCaret("main.iet", 1));
+    slot.Write(3, CNavarel::CCaret("main.iet", 0));
     CLayerRecipes recipes;
     recipes["a"] = {CScriptBlock(CScriptBlock::Type::Tag, 1, "jump", {{"label", "moved"}}),
         CScriptBlock(CScriptBlock::Type::Tag, 1, "file", {{"command", "delete"}, {"target", "victim.txt"}}),
@@ -247,6 +247,7 @@ TEST_F(SaveLoad, ReplayedRecordsOnlyRebuildTheScene)
 
     const std::string log = StartLoading("[load file=forged.dat]\n");
     EXPECT_EQ(log.find("trapped"), std::string::npos) << log;
+    EXPECT_EQ(log.find("moved"), std::string::npos) << log;
     EXPECT_EQ(State(), CNavarel::WaitState::ClickWait);
     EXPECT_EQ(TemporaryGameFolder::ReadFile(m_folder.GetPath() / "victim.txt"), "keep");
     EXPECT_EQ(Layer("a"), nullptr);
