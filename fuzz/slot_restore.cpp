@@ -12,6 +12,7 @@
 #include "PLATFORM/IInputDevice.h"
 #include "PLATFORM/IPlatform.h"
 #include "PLATFORM/Platform.h"
+#include "PLATFORM/SystemFonts.h"
 #include "PLATFORM/WindowStyle.h"
 #include "SAVE/CSaveData.h"
 
@@ -53,7 +54,8 @@ struct CRunningGame {
         for (const char* name : {"main.iet", "macro.iet", "tone.wav"})
             copy(data / "ENGINE" / "save" / name);
         copy(data / "ENGINE" / "layers" / "bg.png");
-        copy(data / "TEXT" / "NavarelTest_16.rft");
+        for (const char* name : {"NavarelTest_16.rft", "NavarelText_16.rft", "NavarelText_8.rft"})
+            copy(data / "TEXT" / name);
         const std::filesystem::path previous = std::filesystem::current_path();
         std::filesystem::current_path(folder);
 
@@ -84,10 +86,30 @@ struct CRunningGame {
     std::uint32_t now = 1000;
 };
 
+std::unique_ptr<CRunningGame>& GetGameHolder()
+{
+    static std::unique_ptr<CRunningGame> game;
+    return game;
+}
+
+void EndGame()
+{
+    GetGameHolder().reset();
+}
+
+// The engine holds objects of the process-wide font configuration, which
+// is released at exit: the configuration is loaded first, so that the game,
+// ended by a later exit handler, goes before it.
 CRunningGame& GetGame()
 {
-    static CRunningGame game;
-    return game;
+    std::unique_ptr<CRunningGame>& game = GetGameHolder();
+    if (!game) {
+        platform::CSystemFontFile font;
+        (void)platform::FindSystemFont("", true, false, false, font);
+        game = std::make_unique<CRunningGame>();
+        std::atexit(EndGame);
+    }
+    return *game;
 }
 
 }  // namespace
