@@ -7,6 +7,7 @@
 #include "ENGINE/Parameters.h"
 #include "FILE/CharsetText.h"
 #include "LUA/CLua.h"
+#include "NavarelAssert.h"
 #include "PLATFORM/FileSystem.h"
 #include "PLATFORM/SharedLibrary.h"
 #include "VARIABLE/CNavarelVariables.h"
@@ -20,6 +21,8 @@ namespace navarel {
 namespace {
 
 namespace fs = std::filesystem;
+
+enum : std::uint32_t { FrameHandlerKey = 34, ClickWaitInHandlerKey = 38, ClickWaitOutHandlerKey = 50 };
 
 // The native function contract: NUL-terminated text in, NUL-terminated text
 // out, the result given back to the library's "Delete".
@@ -101,6 +104,22 @@ bool CLuaTags::RunChunkAndCall(std::string_view chunk, const std::string& functi
         return true;
     }
     return false;
+}
+
+void CLuaTags::WriteSlotFields(SlotSection section, CSerializer& archive) const
+{
+    NAVAREL_ASSERT(section == SlotSection::LuaHandlers);
+    archive.Write(FrameHandlerKey, m_frameHandler);
+    archive.Write(ClickWaitInHandlerKey, m_clickWaitInHandler);
+    archive.Write(ClickWaitOutHandlerKey, m_clickWaitOutHandler);
+}
+
+void CLuaTags::ReadSlotFields(SlotSection section, CSerializer& archive)
+{
+    NAVAREL_ASSERT(section == SlotSection::LuaHandlers);
+    archive.Read(FrameHandlerKey, m_frameHandler);
+    archive.Read(ClickWaitInHandlerKey, m_clickWaitInHandler);
+    archive.Read(ClickWaitOutHandlerKey, m_clickWaitOutHandler);
 }
 
 void CLuaTags::ClearHandlers()

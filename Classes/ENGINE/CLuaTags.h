@@ -2,6 +2,7 @@
 
 #include "ENGINE/TagHandler.h"
 #include "LUA/ILuaHost.h"
+#include "SAVE/ISlotFields.h"
 
 #include <filesystem>
 #include <memory>
@@ -13,6 +14,7 @@ namespace navarel {
 
 class CInput;
 class CLua;
+class CSerializer;
 class CNavarel;
 class CTagTable;
 class CVarTags;
@@ -21,7 +23,7 @@ class CVarTags;
 // tag, the frame and click-wait handlers, and "callnative", which calls a
 // function of a native library in the game folder. The topic owns the Lua
 // state, which lives as long as the engine, so Lua globals survive a reset.
-class CLuaTags : public ILuaHost {
+class CLuaTags : public ILuaHost, public ISlotFields {
 public:
     // Everything given outlives the topic.
     CLuaTags(CNavarel& engine, CInput& input, CVarTags& varTags, std::string gameFolder);
@@ -38,6 +40,9 @@ public:
     void OnWaitStateChanged(std::int32_t previous, std::int32_t current);
     // The boot forgets the handlers; the Lua state and its globals stay.
     void ClearHandlers();
+    // The handler names in a save slot: frame, click-wait-in, click-wait-out.
+    void WriteSlotFields(SlotSection section, CSerializer& archive) const override;
+    void ReadSlotFields(SlotSection section, CSerializer& archive) override;
     // Runs a chunk, then calls the named global function with the engine
     // object (the debug server's POST "lua"); true on failure with the Lua
     // error in errorText.

@@ -13,6 +13,7 @@
 #include "ENGINE/CLuaTags.h"
 #include "ENGINE/CModeTags.h"
 #include "ENGINE/CNavarelHttp.h"
+#include "ENGINE/CSaveTags.h"
 #include "ENGINE/CSoundTags.h"
 #include "ENGINE/CTextTags.h"
 #include "ENGINE/CTransitionTags.h"
@@ -95,11 +96,13 @@ CNavarel::CNavarel(CGameWindow& window, CInput& input, const CSystemSettings& se
     m_videoTags =
         std::make_unique<CVideoTags>(*this, m_graphics.get(), *m_saveData, *m_soundTags, CTimer::GetInstance());
     m_widgetTags = std::make_unique<CWidgetTags>(*this, window, input, m_graphics.get(), *m_textTags);
+    m_saveTags = std::make_unique<CSaveTags>(*this, m_graphics.get(), *m_saveData, *m_textTags, *m_soundTags);
     m_debugServer = std::make_unique<CDebugServer>(*this);
     m_debugServer->SetLuaRunner([this](std::string_view chunk, const std::string& function, std::string& errorText) {
         return m_luaTags->RunChunkAndCall(chunk, function, errorText);
     });
     RegisterTags();
+    RegisterSlotFields();
 }
 
 CNavarel::~CNavarel() = default;
@@ -149,6 +152,32 @@ void CNavarel::RegisterTags()
     m_eventTags->RegisterTags(m_tagTable);
     m_videoTags->RegisterTags(m_tagTable);
     m_widgetTags->RegisterTags(m_tagTable);
+    m_saveTags->RegisterTags(m_tagTable);
+}
+
+void CNavarel::RegisterSlotFields()
+{
+    CSlotRecord& record = m_saveData->GetSlotRecord();
+    record.Register(SlotSection::AutomodeIndicators, *m_modeTags);
+    record.Register(SlotSection::SkipAllowed, *m_modeTags);
+    record.Register(SlotSection::KeyConfig, *this);
+    record.Register(SlotSection::ScriptPosition, *this);
+    record.Register(SlotSection::RightClick, *m_modeTags);
+    record.Register(SlotSection::Autosave, *m_saveTags);
+    record.Register(SlotSection::Debug, *this);
+    record.Register(SlotSection::Automode, *m_modeTags);
+    record.Register(SlotSection::MessageLayers, *m_textTags);
+    record.Register(SlotSection::HideMode, *m_modeTags);
+    record.Register(SlotSection::BacklogSettings, *m_textTags);
+    record.Register(SlotSection::KeyEvents, *m_eventTags);
+    record.Register(SlotSection::EventBlocks, *m_modeTags);
+    record.Register(SlotSection::LuaHandlers, *m_luaTags);
+    record.Register(SlotSection::TextRecords, *m_textTags);
+    record.Register(SlotSection::LayerRecipes, *m_saveData);
+    record.Register(SlotSection::Sound, *m_saveData);
+    record.Register(SlotSection::Variables, *this);
+    record.Register(SlotSection::MessageLayerIds, *m_textTags);
+    record.Register(SlotSection::Backlog, *m_textTags);
 }
 
 bool CNavarel::Boot()
@@ -177,6 +206,7 @@ bool CNavarel::Boot()
     // Message layers are made for the charset just read.
     m_textTags->Reset();
     m_luaTags->ClearHandlers();
+    m_saveTags->Reset();
 
     for (const char* name : {"s.bgmvol", "s.sevol", "s.voicevol", "s.automodewait"})
         m_variables->SetInt(name, 1000);
@@ -246,12 +276,6 @@ bool CNavarel::IsControlSkip() const
 void CNavarel::SaveChangedPersistentFiles()
 {
     m_saveData->SaveGlobal(CSaveData::Write::IfChanged);
-}
-
-void CNavarel::CloseStep()
-{
-    // The autosave of the closing step comes with save slots.
-    m_saveData->SaveGlobal(CSaveData::Write::Always);
 }
 
 CNavarel::CLoadedScript* CNavarel::FindScript(std::string_view name)

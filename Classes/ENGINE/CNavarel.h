@@ -6,6 +6,7 @@
 #include "FILE/CSerializer.h"
 #include "FILE/Charset.h"
 #include "SAVE/CSaveData.h"
+#include "SAVE/ISlotFields.h"
 #include "SCRIPT/CScriptBlock.h"
 #include "StringHash.h"
 
@@ -41,6 +42,7 @@ class CNavarelHttp;
 class CModeTags;
 class CNavarelKeyConfig;
 class CNavarelVariables;
+class CSaveTags;
 class CSoundOutput;
 class CSoundTags;
 class CTextTags;
@@ -63,7 +65,7 @@ class CWindowTags;
 // and the start-up settings, calls Boot to start the game, Update once per
 // frame before drawing, and destroys it at exit. Scenario problems are
 // reported through the levelled log, never by failing.
-class CNavarel {
+class CNavarel : public ISlotFields {
 public:
     // The script position's wait state. The values are those saved in
     // slots.
@@ -131,7 +133,7 @@ public:
     CNavarel(CGameWindow& window, CInput& input, const CSystemSettings& settings, CSoundOutput* soundOutput = nullptr);
     CNavarel(const CNavarel&) = delete;
     CNavarel& operator=(const CNavarel&) = delete;
-    ~CNavarel();
+    ~CNavarel() override;
 
     const CCaret& GetCaret() const { return m_caret; }
     WaitState GetState() const { return m_caret.m_state; }
@@ -176,6 +178,8 @@ public:
     const CEventTags& GetEvents() const { return *m_eventTags; }
     // Text fields, text input, sliders and boxes.
     CWidgetTags& GetWidgets() { return *m_widgetTags; }
+    // Save slots, autosave and screenshots.
+    CSaveTags& GetSaves() { return *m_saveTags; }
     // The block stepping runs next: the first pending block, else the block
     // at the position; null past the file's end.
     const CScriptBlock* PeekNextBlock();
@@ -193,8 +197,39 @@ public:
     // that never waits). Returns the last step's result.
     bool Update(std::uint32_t now);
     // The closing step when the window goes away before the scenario ended:
-    // the persistent files are written.
+    // with autosave on, the wait in progress is left, the pending blocks run
+    // and "autosave.dat" is written; the persistent files are written in any
+    // case.
     void CloseStep();
+
+    // The interpreter's runs of a save slot's record (CNavarel_Slot.cpp):
+    // skip allowed, key configuration, script position, debug settings,
+    // event blocks and variables. Reading the variables empties the store
+    // first: a slot's variables replace the running game's.
+    void WriteSlotFields(SlotSection section, CSerializer& archive) const override;
+    void ReadSlotFields(SlotSection section, CSerializer& archive) override;
+    // A loaded slot takes the read marks, the "g." and "s." variables from
+    // their own files and the boot system variables again.
+    void ReloadPersistentRecords();
+    // Loads the scripts a slot's position and call stack name, without
+    // changing anything else; true, with a log line, when one of them
+    // cannot be loaded, so the slot can be refused before it is applied.
+    [[nodiscard]] bool LoadSlotScripts(CSerializer& archive);
+    // Loads the script of every call-stack entry, oldest first, then that
+    // of the position. True when one of them cannot be loaded.
+    [[nodiscard]] bool LoadPositionScripts();
+    // While frozen no wait state can be entered or left, so blocks replayed
+    // by the save loader cannot start a wait. Thawing returns to the state
+    // the position had; a wait a loaded game cannot end (one of another
+    // subsystem, or a timed wait with nothing to wait for) becomes running.
+    void Freeze();
+    void Thaw();
+    // Executes a block a record kept, with the restoring flag. Blocks that
+    // no record holds and that would move the script position, end or
+    // restart the game, or reach files, programs or the network are not
+    // run, nor are names no tag has (they would call a macro): a damaged or
+    // forged slot can only rebuild a scene. True when the block was not run.
+    bool ReplayRecordedBlock(const CScriptBlock& block);
 
     // Loads a script into the script table unless it is there; name becomes
     // the name it is kept under (".iet" added when only that exists). True
@@ -285,12 +320,17 @@ private:
     void RegisterTags();
     void Register(
         std::string name, bool (CNavarel::*handler)(const CScriptBlock&, Restoring), CTagParameters parameters);
+    // Names the owner of every run of a save slot's record.
+    void RegisterSlotFields();
     void SetBootSystemVariables();
     // Reads "saveg.dat" and "system.dat"; the read flags of the loaded
     // scripts then follow the read marks read.
     void ReadPersistentFiles();
     void SyncReadFlags(const std::string& name, CLoadedScript& script);
     CLoadedScript* FindScript(std::string_view name);
+
+    // The closing step's end of the wait in progress (CNavarel_Slot.cpp).
+    void LeaveWaitForClosing();
 
     // Block execution (CNavarel_Execute.cpp).
     // Whether executing the block changes it: "$" values to evaluate, the
@@ -379,6 +419,7 @@ private:
     std::unique_ptr<CEventTags> m_eventTags;
     std::unique_ptr<CVideoTags> m_videoTags;
     std::unique_ptr<CWidgetTags> m_widgetTags;
+    std::unique_ptr<CSaveTags> m_saveTags;
     std::unique_ptr<CDebugServer> m_debugServer;
     std::vector<std::string> m_macroFiles;
     CCaret m_caret;

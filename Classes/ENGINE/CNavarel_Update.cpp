@@ -8,6 +8,7 @@
 #include "ENGINE/CLuaTags.h"
 #include "ENGINE/CModeTags.h"
 #include "ENGINE/CNavarelHttp.h"
+#include "ENGINE/CSaveTags.h"
 #include "ENGINE/CSoundTags.h"
 #include "ENGINE/CTextTags.h"
 #include "ENGINE/CTransitionTags.h"
@@ -284,9 +285,10 @@ void CNavarel::SetWaitState(WaitState state)
     switch (state) {
     case WaitState::ClickWait:
     case WaitState::Stopped:
-        // The autosave of autosave mode 2 joins here with save slots.
-        if (!IsSkipping())
+        if (!IsSkipping()) {
             m_saveData->SaveGlobal(CSaveData::Write::IfChanged);
+            m_saveTags->AutosaveAtWait();
+        }
         break;
     case WaitState::Ended: m_saveData->SaveGlobal(CSaveData::Write::Always); break;
     case WaitState::Hidden: m_modeTags->RunEventBlock(CModeTags::EventBlock::HideIn); break;

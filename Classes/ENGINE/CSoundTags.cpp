@@ -153,6 +153,12 @@ void CSoundTags::ApplyVolumes()
 
 void CSoundTags::Reset()
 {
+    Silence();
+    m_saveData.GetSoundRecords().Clear();
+}
+
+void CSoundTags::Silence()
+{
     StopAllFades();
     m_musicKey = 0;
     m_previousMusicKey = 0;
@@ -160,7 +166,6 @@ void CSoundTags::Reset()
     m_effectFades.clear();
     m_awaitedEffect = 0;
     MakeManagers();
-    m_saveData.GetSoundRecords().Clear();
 }
 
 void CSoundTags::MakeManagers()
@@ -191,9 +196,9 @@ void CSoundTags::RestoreSounds()
     // Copies: the replayed handlers may change the records they come from.
     const CSoundRecords records = m_saveData.GetSoundRecords();
     if (records.HasMusic())
-        m_engine.ExecuteBlock(records.GetMusicBlock(), Restoring::Yes);
+        (void)m_engine.ReplayRecordedBlock(records.GetMusicBlock());
     for (const auto& [id, block] : records.GetLoopingEffects())
-        m_engine.ExecuteBlock(block, Restoring::Yes);
+        (void)m_engine.ReplayRecordedBlock(block);
 }
 
 CSoundManager& CSoundTags::ManagerOf(Channel channel) const

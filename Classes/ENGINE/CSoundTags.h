@@ -72,6 +72,9 @@ public:
     // A new run: fades stopped, managers made anew (which silences every
     // sound), channels and the save data's sound records emptied.
     void Reset();
+    // Every sound stops and every channel is forgotten; the save data's
+    // sound records stay.
+    void Silence();
     // The "wait se" of a channel: its current effect is the awaited one.
     void AwaitEffect(std::string_view id);
     // Stops the effect of a channel and forgets the channel.

@@ -23,8 +23,6 @@ namespace navarel {
 
 namespace {
 
-constexpr std::string_view DefaultLayerId = "";
-constexpr std::string_view BacklogLayerId = "backlog";
 // The layer fades of the backlog and hide mode.
 constexpr int FadeMilliseconds = 1000;
 // A "chgmsg" without id names a new layer by a draw of this range.

@@ -2,12 +2,14 @@
 
 #include "ENGINE/TagHandler.h"
 #include "ENGINE/TextRecords.h"
+#include "SAVE/ISlotFields.h"
 #include "TEXT/CFontProperty.h"
 #include "TEXT/CTextProperty.h"
 
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <random>
@@ -33,8 +35,10 @@ class CTagTable;
 // "linkenable", "linkdisable", "chgmsg", "/chgmsg", "rt", "rp",
 // "writebacklog", "glyph" and "backlog". It keeps the page records a saved
 // game needs to rebuild the text of every message layer.
-class CTextTags {
+class CTextTags : public ISlotFields {
 public:
+    using Replay = std::function<void(const CScriptBlock& block)>;
+
     // How SelectMessageLayer treats the layer tree: take the layer out of
     // it, leave it as it is, or put it into the tree at its id.
     enum class Layering : std::int32_t { Out = -1, Keep = 0, In = 1 };
@@ -49,7 +53,7 @@ public:
     // up; there are then no message layers and text counts as shown.
     // Everything given outlives the topic.
     CTextTags(CNavarel& engine, CGraphicContext* graphics);
-    ~CTextTags();
+    ~CTextTags() override;
 
     void RegisterTags(CTagTable& table);
 
@@ -115,8 +119,24 @@ public:
     void HideCurrentLayer();
     void ShowCurrentLayer();
 
+    // The text's runs of a save slot (CTextTags_Slot.cpp): message layers
+    // and text tweens, backlog settings and glyphs, page records, the ids of
+    // the layered message layers and the backlog. Reading the backlog's run
+    // starts a new backlog, empty when the slot holds none.
+    void WriteSlotFields(SlotSection section, CSerializer& archive) const override;
+    void ReadSlotFields(SlotSection section, CSerializer& archive) override;
+    // Builds the message layers of a loaded slot from scratch: the layered
+    // ones it names, then per layer its page fonts, its page layout block
+    // and its page record, replayed, with the text shown at once; the
+    // slot's current layer is current again.
+    void RestorePages(const Replay& replay);
+    // The glyph layers a loaded scene shows only at a click wait are hidden.
+    void HideGlyphLayers();
+
 private:
     using CFontStack = std::deque<CFontProperty>;
+    static constexpr std::string_view DefaultLayerId = "";
+    static constexpr std::string_view BacklogLayerId = "backlog";
     using CTweenLists = std::array<std::vector<CTextTweenInfo>, 4>;
 
     bool TagSceneInOut(const CScriptBlock& block, Restoring restoring);
@@ -177,6 +197,8 @@ private:
     CLinkableTextRenderer* m_glyphLayer = nullptr;
     std::unique_ptr<CBackLog> m_backLog;
     CTextRecords m_records;
+    // The layered message layers a slot being loaded names.
+    std::vector<std::string> m_slotLayerIds;
     std::mt19937 m_random;
 };
 

@@ -21,6 +21,7 @@ class IPresenter;
 class CFileFactory;
 class CGpuRenderer;
 class CGraphicLoaders;
+class CSurface;
 class CSurfaceManager;
 class IPointerInput;
 
@@ -122,6 +123,9 @@ public:
     bool IsRedrawNeeded() const;
     // Frames drawn and presented so far.
     std::uint64_t GetRedrawCount() const { return m_redrawCount; }
+    // The screen as the last CaptureScreenshot saw it, bars included; null
+    // before any.
+    const ISurface* GetScreenshot() const;
 
     // The update pass of a frame: the layer tree (unless a transition
     // runs), then the extra objects.
@@ -168,6 +172,15 @@ public:
     // appends the full names of the removed layers to names when given. The
     // empty id names no layer.
     void DeleteLayers(std::string_view id, std::vector<std::string>* names);
+
+    // Copies the screen into the screenshot surface, which keeps it until
+    // the next capture.
+    void CaptureScreenshot();
+    // Writes the screenshot, without the screen-fit bars and scaled to
+    // width by height, as a PNG file at path (folders in it are created;
+    // the write is atomic). True when nothing was written: no screenshot
+    // yet, a size that cannot be made, or a file that cannot be written.
+    [[nodiscard]] bool SaveScreenshot(std::string_view path, int width, int height) const;
 
     // The message layers, the text areas scenarios print into, are the
     // entries of the second map, by id. A layered one is a node of the layer
@@ -240,6 +253,7 @@ private:
     COverlayMap m_overlays;
     CInterfaceMap m_interfaceObjects;
     IDisplayObject* m_currentMessageLayer = nullptr;
+    std::unique_ptr<CSurface> m_screenshot;
     float m_scale = 1.0f;
     float m_offsetX = 0.0f;
     float m_offsetY = 0.0f;

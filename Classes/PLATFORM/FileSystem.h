@@ -41,6 +41,14 @@ bool RemoveFile(std::string_view gamePath);
 // Replaces target by source (both game paths); true on failure.
 [[nodiscard]] bool RenameFile(std::string_view source, std::string_view target);
 
+// Flushes a file written through stdio and asks the system to put its bytes
+// on the disk; true on failure.
+[[nodiscard]] bool SyncFile(std::FILE* file);
+
+// Asks the system to put a folder's entries (a file created or renamed in
+// it) on the disk; true on failure.
+[[nodiscard]] bool SyncFolder(std::string_view gamePath);
+
 // True when the game path names an existing regular file.
 bool IsRegularFile(std::string_view gamePath);
 

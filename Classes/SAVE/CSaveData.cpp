@@ -1,6 +1,7 @@
 #include "SAVE/CSaveData.h"
 
 #include "FILE/CSerializer.h"
+#include "NavarelAssert.h"
 #include "SAVE/SaveFile.h"
 #include "VARIABLE/CNavarelVariables.h"
 
@@ -11,6 +12,7 @@ namespace {
 // Field keys of the global and system records.
 enum : std::uint32_t { GlobalReadMarksKey = 1, GlobalVariablesKey = 2 };
 enum : std::uint32_t { SystemVariablesKey = 1 };
+enum : std::uint32_t { LayerRecipesKey = 26 };
 
 }  // namespace
 
@@ -33,6 +35,38 @@ void CSaveData::SaveGlobal(Write global)
     }
 }
 
+bool CSaveData::SaveSlot(std::string_view fileName, CSlotRecord::Backlog backlog) const
+{
+    CSerializer archive;
+    m_slotRecord.Write(archive, backlog);
+    return WriteSaveFile(m_saveFolder, fileName, SaveFileKind::Slot, archive);
+}
+
+std::vector<std::uint8_t> CSaveData::MakeSlotFile(CSlotRecord::Backlog backlog) const
+{
+    CSerializer archive;
+    m_slotRecord.Write(archive, backlog);
+    return MakeSaveFileBytes(SaveFileKind::Slot, archive);
+}
+
+void CSaveData::WriteSlotFields(SlotSection section, CSerializer& archive) const
+{
+    switch (section) {
+    case SlotSection::LayerRecipes: archive.Write(LayerRecipesKey, m_layerRecipes); return;
+    case SlotSection::Sound: m_soundRecords.Write(archive); return;
+    default: NAVAREL_ASSERT(!"not a run of the save data");
+    }
+}
+
+void CSaveData::ReadSlotFields(SlotSection section, CSerializer& archive)
+{
+    switch (section) {
+    case SlotSection::LayerRecipes: archive.Read(LayerRecipesKey, m_layerRecipes); return;
+    case SlotSection::Sound: m_soundRecords.Read(archive); return;
+    default: NAVAREL_ASSERT(!"not a run of the save data");
+    }
+}
+
 bool CSaveData::ReadFile(std::string_view fileName)
 {
     CSaveFileContent content;
@@ -47,14 +81,17 @@ bool CSaveData::ReadRecord(std::vector<std::uint8_t> bytes)
 
 bool CSaveData::ApplyRecord(const CSaveFileContent& content)
 {
-    if (content.m_kind == static_cast<std::uint8_t>(SaveFileKind::Slot))
-        return true;
-    m_loadedVersion = content.m_version;
-
     CSerializer archive;
     // An archive whose directory does not fit is read as an empty record.
     archive.Attach(content.m_bytes.data() + content.m_archiveOffset,
         static_cast<std::uint32_t>(content.m_bytes.size() - content.m_archiveOffset));
+    if (content.m_kind == static_cast<std::uint8_t>(SaveFileKind::Slot)) {
+        if (!m_slotRestorer || m_slotRestorer(archive))
+            return true;
+        m_loadedVersion = content.m_version;
+        return false;
+    }
+    m_loadedVersion = content.m_version;
     switch (content.m_kind) {
     case static_cast<std::uint8_t>(SaveFileKind::Global):
         m_readMarks.clear();

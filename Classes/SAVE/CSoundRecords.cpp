@@ -43,17 +43,17 @@ void CSoundRecords::Clear()
 
 void CSoundRecords::Write(CSerializer& archive) const
 {
+    archive.Write(LoopingEffectsKey, m_loopingEffects);
     archive.Write(MusicSavedKey, m_musicSaved);
     if (m_musicSaved)
         archive.Write(MusicBlockKey, m_musicBlock);
-    archive.Write(LoopingEffectsKey, m_loopingEffects);
 }
 
 void CSoundRecords::Read(CSerializer& archive)
 {
+    archive.Read(LoopingEffectsKey, m_loopingEffects);
     archive.Read(MusicSavedKey, m_musicSaved);
     archive.Read(MusicBlockKey, m_musicBlock);
-    archive.Read(LoopingEffectsKey, m_loopingEffects);
 }
 
 }  // namespace navarel

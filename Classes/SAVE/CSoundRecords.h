@@ -35,8 +35,8 @@ public:
     // Forgets everything (a new run).
     void Clear();
 
-    // The fields of a save slot's record: whether music is saved, the music
-    // block (only when it is), the looping effects.
+    // The fields of a save slot's record: the looping effects, whether music
+    // is saved, the music block (only when it is).
     void Write(CSerializer& archive) const;
     // Reads the fields a record holds; a field it lacks keeps its value.
     void Read(CSerializer& archive);

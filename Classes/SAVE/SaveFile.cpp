@@ -1,6 +1,6 @@
 #include "SAVE/SaveFile.h"
 
-#include "FILE/CFile.h"
+#include "FILE/AtomicFile.h"
 #include "FILE/LittleEndian.h"
 #include "PLATFORM/FileSystem.h"
 
@@ -16,27 +16,28 @@ std::string GetSaveFilePath(std::string_view folder, std::string_view fileName)
     return std::string(folder).append("/").append(fileName);
 }
 
+namespace {
+
+std::array<std::uint8_t, SaveFileHeaderSize> MakeHeader(SaveFileKind kind)
+{
+    const auto version = StoreLittleEndian32(SaveFileVersion);
+    return {'B', 'O', 'W', static_cast<std::uint8_t>(kind), version[0], version[1], version[2], version[3]};
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> MakeSaveFileBytes(SaveFileKind kind, CSerializer& archive)
+{
+    std::vector<std::uint8_t> bytes = archive.GetBytes();
+    const auto header = MakeHeader(kind);
+    bytes.insert(bytes.begin(), header.begin(), header.end());
+    return bytes;
+}
+
 bool WriteSaveFile(std::string_view folder, std::string_view fileName, SaveFileKind kind, CSerializer& archive)
 {
     const std::vector<std::uint8_t> body = archive.GetBytes();
-    const auto version = StoreLittleEndian32(SaveFileVersion);
-    const std::array<std::uint8_t, SaveFileHeaderSize> header {
-        'B', 'O', 'W', static_cast<std::uint8_t>(kind), version[0], version[1], version[2], version[3]};
-
-    const std::string path = GetSaveFilePath(folder, fileName);
-    const std::string temporary = path + ".part";
-    std::FILE* output = nullptr;
-    if (CreateFileWithDirectories(temporary, &output))
-        return true;
-    bool failed = std::fwrite(header.data(), 1, header.size(), output) != header.size();
-    if (!failed && !body.empty())
-        failed = std::fwrite(body.data(), 1, body.size(), output) != body.size();
-    failed = std::fclose(output) != 0 || failed;
-    if (failed || platform::RenameFile(temporary, path)) {
-        platform::RemoveFile(temporary);
-        return true;
-    }
-    return false;
+    return WriteFileAtomically(GetSaveFilePath(folder, fileName), {MakeHeader(kind), body});
 }
 
 bool ReadSaveFile(std::string_view folder, std::string_view fileName, CSaveFileContent& content)

@@ -34,10 +34,13 @@ struct CSaveFileContent {
 std::string GetSaveFilePath(std::string_view folder, std::string_view fileName);
 
 // Finalises the archive and writes the container into the save folder,
-// creating the folders the name contains. The bytes go to a temporary file
-// first that then replaces the old file, so a failed write never leaves a
-// damaged file behind. True on failure.
-[[nodiscard]] bool WriteSaveFile(std::string_view folder, std::string_view fileName, SaveFileKind kind, CSerializer& archive);
+// creating the folders the name contains. The write is atomic: a failure
+// leaves the old file as it was. True on failure.
+[[nodiscard]] bool WriteSaveFile(
+    std::string_view folder, std::string_view fileName, SaveFileKind kind, CSerializer& archive);
+
+// The whole container of a finalised archive, as WriteSaveFile writes it.
+std::vector<std::uint8_t> MakeSaveFileBytes(SaveFileKind kind, CSerializer& archive);
 
 // Reads a container from the save folder and checks its header: "BOW" and a
 // version of 1000 to 1099. True on failure; content is then unchanged.

@@ -57,7 +57,7 @@ TEST_F(SaveData, HeaderChecks)
         {"foreign magic", "BOX" + Header('G', 1000).substr(3), true},
         {"header of a file from before the magic", std::string(8, '\0'), true},
         {"unknown kind reads nothing", Header('Q', 1000), false},
-        {"a save slot is not restored by this engine", Header('S', 1000), true},
+        {"a save slot, with no restorer to apply it", Header('S', 1000), true},
     };
     for (const auto& testCase : cases) {
         SCOPED_TRACE(testCase.what);

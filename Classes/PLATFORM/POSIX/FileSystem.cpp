@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <dirent.h>
+#include <fcntl.h>
 #include <map>
 #include <optional>
 #include <pwd.h>
@@ -244,6 +245,21 @@ bool RenameFile(std::string_view source, std::string_view target)
     GetDirectoryCache().Forget(FolderOf(hostSource));
     GetDirectoryCache().Forget(FolderOf(hostTarget));
     return false;
+}
+
+bool SyncFile(std::FILE* file)
+{
+    return std::fflush(file) != 0 || ::fsync(::fileno(file)) != 0;
+}
+
+bool SyncFolder(std::string_view gamePath)
+{
+    const std::string hostPath = gamePath.empty() ? std::string(".") : ToHostPath(gamePath);
+    const int folder = ::open(hostPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0)
+        return true;
+    const bool failed = ::fsync(folder) != 0;
+    return ::close(folder) != 0 || failed;
 }
 
 bool IsRegularFile(std::string_view gamePath)
