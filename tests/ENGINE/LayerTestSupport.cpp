@@ -1,9 +1,11 @@
 #include "LayerTestSupport.h"
 
 #include "FILE/CFile.h"
+#include "FILE/CharsetText.h"
 #include "GRAPHICS/CGraphicContext.h"
 #include "GRAPHICS/CPng.h"
 #include "GRAPHICS/CSurface.h"
+#include "support/RunCommand.h"
 #include "support/XvfbDisplay.h"
 
 #include <algorithm>
@@ -63,6 +65,26 @@ bool TestingGpuRenderer()
 {
     const char* renderer = std::getenv("NAVAREL_TEST_RENDERER");
     return renderer && std::strcmp(renderer, "gpu") == 0;
+}
+
+std::string ShiftJisProgramTest::Run(
+    const std::string& script, const std::string& input, int frames, const std::vector<int>& shots)
+{
+    m_folder.WriteFile("main.iet", ConvertFromUtf8(Charset::ShiftJis, script));
+    m_folder.WriteFile("input.txt", input);
+    std::string command = std::string(NAVAREL_PROGRAM) +
+        " --headless --game=" + ShellQuoted(m_folder.GetPath().string()) + " --frames=" + std::to_string(frames) +
+        " --input=" + ShellQuoted((m_folder.GetPath() / "input.txt").string());
+    for (const int frame : shots)
+        command += " --screenshot=" + std::to_string(frame) + ":" + ShellQuoted(Shot(frame).string());
+    const CommandResult result = RunCommand(command);
+    EXPECT_EQ(result.status, 0) << result.errors;
+    return result.output;
+}
+
+std::filesystem::path ShiftJisProgramTest::Shot(int frame) const
+{
+    return m_folder.GetPath() / ("frame" + std::to_string(frame) + ".png");
 }
 
 void PrepareProgramRun(std::string& options)

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace navarel::test {
 
@@ -40,6 +41,20 @@ void ExpectGoldenFrame(ISurface& frame, const std::string& name, FrameRenderer r
 // The same for a PNG file.
 void ExpectGoldenFrame(const std::filesystem::path& png, const std::string& name);
 void ExpectGoldenFrame(const std::filesystem::path& png, const std::string& name, FrameRenderer renderer);
+
+// A Shift_JIS game in a folder of its own, run headless by the built program
+// with an input script while screenshots are taken.
+class ShiftJisProgramTest : public ::testing::Test {
+protected:
+    // Runs the scenario (written here in UTF-8, saved in Shift_JIS) with the
+    // input script for a number of frames, taking the screenshots of the
+    // given frames; returns what the engine logged.
+    std::string Run(const std::string& script, const std::string& input, int frames, const std::vector<int>& shots);
+    // Where the screenshot of a frame is written.
+    std::filesystem::path Shot(int frame) const;
+
+    TemporaryGameFolder m_folder;
+};
 
 // An engine in a game folder holding the layer test images, with a window
 // of the game's size (160 by 120) unless a test opens another.

@@ -15,9 +15,6 @@
 
 #include "LayerTestSupport.h"
 
-#include "FILE/CharsetText.h"
-#include "support/RunCommand.h"
-
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -29,7 +26,7 @@ namespace {
 constexpr const char* MessageFont =
     "[font face=NavarelText rubyface=NavarelText size=16 rubysize=8 left=4 top=4 width=152 height=112]\n";
 
-class TextFrames : public ::testing::Test {
+class TextFrames : public ShiftJisProgramTest {
 protected:
     TextFrames()
     {
@@ -43,29 +40,6 @@ protected:
         m_folder.WriteFile(
             "system.ini", "[WINDOWS]\nWIDTH=160\nHEIGHT=120\nDEBUG_MODE=1\nDEBUG_LEVEL=2\nSAVEPATH=save\n");
     }
-
-    // Runs the scenario (written here in UTF-8, saved in Shift_JIS) with
-    // the input script for a number of frames, taking the screenshots of the
-    // given frames; returns what the engine logged.
-    std::string Run(const std::string& script, const std::string& input, int frames, const std::vector<int>& shots)
-    {
-        m_folder.WriteFile("main.iet", ConvertFromUtf8(Charset::ShiftJis, script));
-        m_folder.WriteFile("input.txt", input);
-        std::string command = std::string(NAVAREL_PROGRAM) +
-            " --headless --game=" + ShellQuoted(m_folder.GetPath().string()) + " --frames=" + std::to_string(frames) +
-            " --input=" + ShellQuoted((m_folder.GetPath() / "input.txt").string());
-        for (const int frame : shots)
-            command += " --screenshot=" + std::to_string(frame) + ":" + ShellQuoted(Shot(frame).string());
-        const CommandResult result = RunCommand(command);
-        EXPECT_EQ(result.status, 0) << result.errors;
-        return result.output;
-    }
-    std::filesystem::path Shot(int frame) const
-    {
-        return m_folder.GetPath() / ("frame" + std::to_string(frame) + ".png");
-    }
-
-    TemporaryGameFolder m_folder;
 };
 
 TEST_F(TextFrames, RubyWithAHomingLineGlyphThenThePageGlyph)
