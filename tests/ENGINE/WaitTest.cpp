@@ -175,9 +175,10 @@ TEST_F(Waits, EndWaitReturnsToThePreviousStateAndNothingLeavesTheFrozenState)
     Write("main.iet", "[@]\n[exit]\n");
     Start();
     Frame();
-    // A wait its subsystem ends: the HTTP wait, with no request running
-    // (the video wait, by contrast, ends at once without a video).
-    Engine().SetWaitState(State::Http);
+    // A wait its subsystem ends: the box wait, with no box open (the video
+    // and HTTP waits, by contrast, end at once without a video or a
+    // request).
+    Engine().SetWaitState(State::Dialog);
     EXPECT_EQ(Engine().GetCaret().m_previousState, State::ClickWait);
     EXPECT_EQ(Frame({LeftButton}), "");
     Engine().EndWait();

@@ -312,18 +312,23 @@ TEST_F(GpuRenderer, FramesWithoutChangesUploadNothingAndDrawOnceALayer)
     // The background, the image and its mask.
     EXPECT_EQ(Gpu().GetFrameCounts().uploads, 3);
     EXPECT_EQ(Gpu().GetFrameCounts().draws, 2);
+    // Frames drawn again although nothing changed (as after an expose).
     for (int frame = 0; frame < 3; ++frame) {
+        m_gpuContext->RequestRedraw();
         RenderAndCapture(*m_gpuContext);
         EXPECT_EQ(Gpu().GetFrameCounts().uploads, 0);
         EXPECT_EQ(Gpu().GetFrameCounts().draws, 2);
     }
-    // A change of one image uploads that image once.
+    // A change of one image uploads that image once (an edit of pixels asks
+    // for the redraw, as "lyedit" does).
     ISurface* image = layer->GetSurface();
     image->Lock();
     image->GetRow(0)[0] ^= 0xFF;
     image->Unlock();
+    m_gpuContext->RequestRedraw();
     RenderAndCapture(*m_gpuContext);
     EXPECT_EQ(Gpu().GetFrameCounts().uploads, 1);
+    m_gpuContext->RequestRedraw();
     RenderAndCapture(*m_gpuContext);
     EXPECT_EQ(Gpu().GetFrameCounts().uploads, 0);
 }
