@@ -416,6 +416,7 @@ protected:
                 "time=300][flip]\n"
                 "[splay file=music][sfade time=100 gain=500]\n"
                 "[seplay id=loop file=effect loop=1]\n"
+                "[setonclick id=0 label=clicked call=1][setonpush key=90 label=pushed call=1]\n"
                 "[backlog allow=1]\n"
                 "[font face=NavarelText rubyface=NavarelText size=16 rubysize=8 left=4 top=4 width=152 height=112]\n"
                 "春の[ruby text=かぜ]風[/ruby]が[ruby text=ふ]吹[/ruby]く。[@]\n"
@@ -424,6 +425,12 @@ protected:
                 "[exit]\n"
                 "*sub\n"
                 "[scene arg=5]\n"
+                "[return]\n"
+                "*clicked\n"
+                "[debugprint level=1 data=clicked]\n"
+                "[return]\n"
+                "*pushed\n"
+                "[debugprint level=1 data=pushed]\n"
                 "[return]\n"));
         m_folder.WriteFile("macro.iet",
             ConvertFromUtf8(Charset::ShiftJis,
@@ -483,8 +490,16 @@ TEST_F(SaveLoadProgram, TheLoadedGameLooksSoundsAndGoesOnAsTheSavedOne)
 {
     const std::string saving = Run("saving", "10 press 13\n", 90, 80);
     ASSERT_TRUE(std::filesystem::exists(Path("save/proof.dat"))) << saving;
-    const std::string loading = Run("loading", "45 press 13\n", 50, 40);
-    EXPECT_NE(loading.find("    macro.iet(9): debugprint 5\n"), std::string::npos) << loading;
+    // The loaded game's handlers of a layer click and a key press answer at
+    // the click wait and return into it.
+    const std::string loading = Run("loading", "41 press 90\n42 move 50 50\n43 press 1\n45 press 13\n", 50, 40);
+    const std::size_t pushed = loading.find("debugprint pushed\n");
+    const std::size_t clicked = loading.find("debugprint clicked\n");
+    const std::size_t resumed = loading.find("    macro.iet(9): debugprint 5\n");
+    EXPECT_NE(pushed, std::string::npos) << loading;
+    EXPECT_NE(clicked, std::string::npos) << loading;
+    EXPECT_NE(resumed, std::string::npos) << loading;
+    EXPECT_TRUE(pushed < clicked && clicked < resumed) << loading;
     EXPECT_EQ(loading.find("macro.iet(4)"), std::string::npos) << loading;
 
     CSurface before;
