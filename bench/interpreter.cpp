@@ -7,7 +7,7 @@
 #include "APPLICATION/CGameWindow.h"
 #include "APPLICATION/CInput.h"
 #include "ENGINE/CNavarel.h"
-#include "PLATFORM/IInputDevice.h"
+#include "PLATFORM/CIdleInputDevice.h"
 #include "PLATFORM/IPlatform.h"
 #include "PLATFORM/Platform.h"
 #include "PLATFORM/WindowStyle.h"
@@ -23,15 +23,6 @@
 namespace {
 
 using namespace navarel;
-
-class CIdleInput : public platform::IInputDevice {
-public:
-    bool HasFocus() const override { return true; }
-    bool IsKeyDown(int) const override { return false; }
-    platform::CIntPoint GetClientCursor() const override { return {}; }
-    platform::CIntSize GetClientSize() const override { return {800, 600}; }
-    void WarpCursor(platform::CIntPoint) override { }
-};
 
 // Blocks executed by one chunk of the generated scenario: if, the debugprint
 // of its true branch, elseif (skips to after /if), loop (skips to after
@@ -92,7 +83,7 @@ void BM_UpdateBlocksPerSecond(benchmark::State& state)
         const std::unique_ptr<platform::IPlatform> platform =
             platform::CreatePlatform({.m_kind = platform::PlatformKind::Headless}, error);
         CGameWindow window(*platform);
-        CIdleInput device;
+        platform::CIdleInputDevice device {{800, 600}};
         CInput input(device);
         CNavarel engine(window, input, ReadSystemSettings(CDynamicVariables::GetInstance()));
         if (window.Create(CWindow::Centred, CWindow::Centred, 800, 600, 1, "NavarelBench", "",

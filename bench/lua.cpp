@@ -5,7 +5,7 @@
 #include "APPLICATION/CGameWindow.h"
 #include "APPLICATION/CInput.h"
 #include "ENGINE/CNavarel.h"
-#include "PLATFORM/IInputDevice.h"
+#include "PLATFORM/CIdleInputDevice.h"
 #include "PLATFORM/IPlatform.h"
 #include "PLATFORM/Platform.h"
 #include "PLATFORM/WindowStyle.h"
@@ -22,15 +22,6 @@
 namespace {
 
 using namespace navarel;
-
-class CIdleInput : public platform::IInputDevice {
-public:
-    bool HasFocus() const override { return true; }
-    bool IsKeyDown(int) const override { return false; }
-    platform::CIntPoint GetClientCursor() const override { return {}; }
-    platform::CIntSize GetClientSize() const override { return {800, 600}; }
-    void WarpCursor(platform::CIntPoint) override { }
-};
 
 // Tags the Lua function "tags" runs per call.
 constexpr int TagsPerCall = 1000;
@@ -65,7 +56,7 @@ void WithEngine(benchmark::State& state, const std::function<void(CNavarel&)>& b
         const std::unique_ptr<platform::IPlatform> platform =
             platform::CreatePlatform({.m_kind = platform::PlatformKind::Headless}, error);
         CGameWindow window(*platform);
-        CIdleInput device;
+        platform::CIdleInputDevice device {{800, 600}};
         CInput input(device);
         if (window.Create(CWindow::Centred, CWindow::Centred, 800, 600, 1, "NavarelBench", "",
                 platform::style::FixedFrame, 1, nullptr)) {

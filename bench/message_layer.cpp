@@ -14,7 +14,7 @@
 #include "ENGINE/CNavarel.h"
 #include "ENGINE/CTextTags.h"
 #include "GRAPHICS/CGraphicContext.h"
-#include "PLATFORM/IInputDevice.h"
+#include "PLATFORM/CIdleInputDevice.h"
 #include "PLATFORM/IPlatform.h"
 #include "PLATFORM/Platform.h"
 #include "PLATFORM/WindowStyle.h"
@@ -34,15 +34,6 @@ using namespace navarel;
 
 constexpr int Width = 1280;
 constexpr int Height = 720;
-
-class CNoInput : public platform::IInputDevice {
-public:
-    bool HasFocus() const override { return true; }
-    bool IsKeyDown(int) const override { return false; }
-    platform::CIntPoint GetClientCursor() const override { return {}; }
-    platform::CIntSize GetClientSize() const override { return {Width, Height}; }
-    void WarpCursor(platform::CIntPoint) override { }
-};
 
 // 400 characters of Japanese prose: kanji, kana and punctuation.
 std::string JapanesePage()
@@ -132,7 +123,7 @@ private:
     std::filesystem::path m_previous;
     std::unique_ptr<platform::IPlatform> m_platform;
     std::unique_ptr<CGameWindow> m_window;
-    CNoInput m_keys;
+    platform::CIdleInputDevice m_keys {{Width, Height}};
     CInput m_input {m_keys};
     std::unique_ptr<CNavarel> m_engine;
     bool m_ready = false;

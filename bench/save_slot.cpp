@@ -14,7 +14,7 @@
 #include "APPLICATION/CInput.h"
 #include "ENGINE/CNavarel.h"
 #include "FILE/CharsetText.h"
-#include "PLATFORM/IInputDevice.h"
+#include "PLATFORM/CIdleInputDevice.h"
 #include "PLATFORM/IPlatform.h"
 #include "PLATFORM/Platform.h"
 #include "PLATFORM/WindowStyle.h"
@@ -36,15 +36,6 @@ using namespace navarel;
 
 constexpr int Width = 160;
 constexpr int Height = 120;
-
-class CNoInput : public platform::IInputDevice {
-public:
-    bool HasFocus() const override { return true; }
-    bool IsKeyDown(int) const override { return false; }
-    platform::CIntPoint GetClientCursor() const override { return {}; }
-    platform::CIntSize GetClientSize() const override { return {Width, Height}; }
-    void WarpCursor(platform::CIntPoint) override { }
-};
 
 // A mono 16-bit 48 kHz WAV file of one constant sample value.
 void WriteTone(const std::filesystem::path& path, std::int16_t value, std::uint32_t samples)
@@ -139,7 +130,7 @@ private:
     std::filesystem::path m_previous;
     std::unique_ptr<platform::IPlatform> m_platform;
     std::unique_ptr<CGameWindow> m_window;
-    CNoInput m_keys;
+    platform::CIdleInputDevice m_keys {{Width, Height}};
     CInput m_input {m_keys};
     std::unique_ptr<CNavarel> m_engine;
     bool m_ready = false;

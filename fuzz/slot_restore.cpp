@@ -9,7 +9,7 @@
 #include "APPLICATION/CInput.h"
 #include "APPLICATION/SystemIni.h"
 #include "ENGINE/CNavarel.h"
-#include "PLATFORM/IInputDevice.h"
+#include "PLATFORM/CIdleInputDevice.h"
 #include "PLATFORM/IPlatform.h"
 #include "PLATFORM/Platform.h"
 #include "PLATFORM/SystemFonts.h"
@@ -28,16 +28,6 @@
 namespace {
 
 using namespace navarel;
-
-// No key is ever held.
-class CIdleInputDevice : public platform::IInputDevice {
-public:
-    bool HasFocus() const override { return true; }
-    bool IsKeyDown(int) const override { return false; }
-    platform::CIntPoint GetClientCursor() const override { return {0, 0}; }
-    platform::CIntSize GetClientSize() const override { return {160, 120}; }
-    void WarpCursor(platform::CIntPoint) override { }
-};
 
 // The game and its engine, made once for the whole run.
 struct CRunningGame {
@@ -80,7 +70,7 @@ struct CRunningGame {
     std::filesystem::path folder;
     std::unique_ptr<platform::IPlatform> platform;
     std::unique_ptr<CGameWindow> window;
-    CIdleInputDevice device;
+    platform::CIdleInputDevice device {{160, 120}};
     CInput input {device};
     std::unique_ptr<CNavarel> engine;
     std::uint32_t now = 1000;

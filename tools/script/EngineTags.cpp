@@ -5,27 +5,13 @@
 #include "APPLICATION/CInput.h"
 #include "APPLICATION/SystemIni.h"
 #include "ENGINE/CNavarel.h"
-#include "PLATFORM/IInputDevice.h"
+#include "PLATFORM/CIdleInputDevice.h"
 #include "PLATFORM/IPlatform.h"
 #include "PLATFORM/Platform.h"
 
 #include <memory>
 
 namespace navarel::tools {
-
-namespace {
-
-// Input of a window that never opens.
-class CNoInputDevice : public platform::IInputDevice {
-public:
-    bool HasFocus() const override { return false; }
-    bool IsKeyDown(int) const override { return false; }
-    platform::CIntPoint GetClientCursor() const override { return {}; }
-    platform::CIntSize GetClientSize() const override { return {}; }
-    void WarpCursor(platform::CIntPoint) override { }
-};
-
-}  // namespace
 
 CEngineTags ListEngineTags()
 {
@@ -37,7 +23,7 @@ CEngineTags ListEngineTags()
     // The window is never created, so the engine makes no graphics context;
     // every topic still registers its tags.
     CGameWindow window(*platform);
-    CNoInputDevice device;
+    platform::CIdleInputDevice device;
     CInput input(device);
     const CNavarel engine(window, input, ReadSystemSettings(CDynamicVariables::GetInstance()));
     const CTagTable& table = engine.GetTagTable();
