@@ -63,8 +63,7 @@ class CSavedScene {
 public:
     CSavedScene()
     {
-        const std::filesystem::path data =
-            std::filesystem::path(__FILE__).parent_path().parent_path() / "tests" / "data";
+        const std::filesystem::path data(NAVAREL_TEST_DATA);
         std::filesystem::create_directories(m_folder / "save");
         for (const char* name : {"bg.png", "ring.png"})
             std::filesystem::copy_file(data / "ENGINE" / "layers" / name, m_folder / name);
