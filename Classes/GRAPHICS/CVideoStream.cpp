@@ -53,6 +53,16 @@ void CVideoStream::EnforceHardLimits()
         m_soundRead += (sound - m_limits.maxSoundFrames) * 2;
 }
 
+template <class Done> void CVideoStream::WaitForWorker(std::unique_lock<std::mutex>& lock, const Done& done)
+{
+    while (!done()) {
+        m_starving = true;
+        m_wake.notify_all();
+        m_arrived.wait(lock, [this, &done] { return !m_starving || done(); });
+    }
+    m_starving = false;
+}
+
 void CVideoStream::Run()
 {
     std::vector<float> sound;
@@ -88,6 +98,9 @@ void CVideoStream::Run()
                 break;
             case platform::IVideoDecoder::Output::End: m_finished = true; break;
             }
+            // One piece answers a request of the clock's; it asks again when
+            // that was not enough.
+            m_starving = false;
             // A buffer that took no picture goes back for the next one.
             if (output != platform::IVideoDecoder::Output::Picture && picture.pixels.capacity() > 0)
                 m_spares.push_back(std::move(picture));
@@ -106,12 +119,8 @@ bool CVideoStream::IsReady()
         return m_finished ||
             (!m_pictures.empty() && (!m_info.hasSound || GetQueuedSoundFrames() >= m_limits.startSoundFrames));
     };
-    if (m_timing == Timing::FrameExact && !ready()) {
-        m_starving = true;
-        m_wake.notify_all();
-        m_arrived.wait(lock, ready);
-        m_starving = false;
-    }
+    if (m_timing == Timing::FrameExact)
+        WaitForWorker(lock, ready);
     return ready();
 }
 
@@ -119,15 +128,8 @@ bool CVideoStream::TakePicture(std::int64_t timeMs, platform::CVideoPicture& pic
 {
     std::unique_lock lock(m_lock);
     if (m_timing == Timing::FrameExact) {
-        auto decodedPast = [this, timeMs] {
-            return m_finished || (!m_pictures.empty() && m_pictures.back().timeMs > timeMs);
-        };
-        if (!decodedPast()) {
-            m_starving = true;
-            m_wake.notify_all();
-            m_arrived.wait(lock, decodedPast);
-            m_starving = false;
-        }
+        WaitForWorker(
+            lock, [this, timeMs] { return m_finished || (!m_pictures.empty() && m_pictures.back().timeMs > timeMs); });
     }
     bool taken = false;
     while (!m_pictures.empty() && m_pictures.front().timeMs <= timeMs) {
@@ -150,15 +152,8 @@ int CVideoStream::TakeSound(float* out, int count)
         return 0;
     const auto wanted = static_cast<std::size_t>(count);
     std::unique_lock lock(m_lock);
-    if (m_timing == Timing::FrameExact) {
-        auto enough = [this, wanted] { return m_finished || GetQueuedSoundFrames() >= wanted; };
-        if (!enough()) {
-            m_starving = true;
-            m_wake.notify_all();
-            m_arrived.wait(lock, enough);
-            m_starving = false;
-        }
-    }
+    if (m_timing == Timing::FrameExact)
+        WaitForWorker(lock, [this, wanted] { return m_finished || GetQueuedSoundFrames() >= wanted; });
     const std::size_t frames = std::min(wanted, GetQueuedSoundFrames());
     std::copy_n(m_sound.begin() + static_cast<std::ptrdiff_t>(m_soundRead), frames * 2, out);
     m_soundRead += frames * 2;

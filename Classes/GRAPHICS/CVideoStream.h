@@ -73,6 +73,10 @@ private:
     bool IsDecodingWanted() const;
     // Drops the oldest entries beyond the hard limits (lock held).
     void EnforceHardLimits();
+    // Frame-exact: asks the worker for one piece at a time until done()
+    // holds, so it never decodes further than the clock needs (running
+    // ahead would let the hard limits drop a picture that is due).
+    template <class Done> void WaitForWorker(std::unique_lock<std::mutex>& lock, const Done& done);
     std::size_t GetQueuedSoundFrames() const { return (m_sound.size() - m_soundRead) / 2; }
 
     std::unique_ptr<platform::IVideoDecoder> m_decoder;
