@@ -32,6 +32,16 @@ protected:
         Configure("ini.DebugLevel", 3);
     }
 
+    // Text of the current message layer fades in over the given time.
+    void AddFadeIn(int milliseconds)
+    {
+        CTextTweenInfo appear;
+        appear.param = CTextTweenInfo::PARAM_ALPHA;
+        appear.diff = -255;
+        appear.msec = milliseconds;
+        Text().GetTweens("", CTextTags::TweenList::In).push_back(appear);
+    }
+
     std::string StartWith(const std::string& script)
     {
         Write("main.iet", script);
@@ -109,11 +119,7 @@ TEST_F(TextTags, ClickWhileTextAppearsShowsItAllFirst)
     CRegistryTextTweenStarter starter(CTweenRegistry::GetInstance());
     SetTextTweenStarter(&starter);
     StartWith(std::string(SmallArea) + "[glyph layer=g][lyc id=g file=arrow][flip]ABC[@]D[@]");
-    CTextTweenInfo appear;
-    appear.param = CTextTweenInfo::PARAM_ALPHA;
-    appear.diff = -255;
-    appear.msec = 1000;
-    Text().GetTweens("", CTextTags::TweenList::In).push_back(appear);
+    AddFadeIn(1000);
     Frame();
     Frame();
     ASSERT_EQ(State(), CNavarel::WaitState::ClickWait);
@@ -195,11 +201,7 @@ TEST_F(TextTags, WaitForTextAndForDisplay)
     CRegistryTextTweenStarter starter(CTweenRegistry::GetInstance());
     SetTextTweenStarter(&starter);
     StartWith(std::string(SmallArea) + "AB[wait scenario=1]C[stop]");
-    CTextTweenInfo appear;
-    appear.param = CTextTweenInfo::PARAM_ALPHA;
-    appear.diff = -255;
-    appear.msec = 100;
-    Text().GetTweens("", CTextTags::TweenList::In).push_back(appear);
+    AddFadeIn(100);
     Frame();
     Frame();
     EXPECT_EQ(State(), CNavarel::WaitState::TimedWait);
