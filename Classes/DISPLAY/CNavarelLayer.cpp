@@ -154,8 +154,8 @@ void CNavarelLayer::Update(const CMatrix2D& parent, float parentAlpha)
 
 void CNavarelLayer::Render(const CMatrix2D& parent, float parentAlpha)
 {
-    if (m_renderHook != nullptr) {
-        m_renderHook->Refresh();
+    if (m_renderHook != nullptr && m_renderHook->Refresh()) {
+        MarkContentChanged();
     }
     CProgressiveLayerSet::Render(parent, parentAlpha);
 }

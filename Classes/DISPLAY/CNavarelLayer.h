@@ -30,7 +30,8 @@ public:
     class IRenderHook {
     public:
         virtual ~IRenderHook() = default;
-        virtual void Refresh() = 0;
+        // True when the layer's surface got new pixels.
+        virtual bool Refresh() = 0;
     };
 
     // Whether edits of a wrapped object's own properties wait for the commit

@@ -98,6 +98,11 @@ void CProgressiveLayerSet::SetMask(std::shared_ptr<ISurface> mask)
     SetBothLayers([&mask](ILayer& l) { l.SetMask(mask); });
 }
 
+void CProgressiveLayerSet::MarkContentChanged()
+{
+    SetBothLayers([](ILayer& l) { l.MarkContentChanged(); });
+}
+
 void CProgressiveLayerSet::SetClickableThreshold(int value)
 {
     SetBothLayers([value](ILayer& l) { l.SetClickableThreshold(value); });

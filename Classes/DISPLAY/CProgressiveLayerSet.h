@@ -27,6 +27,7 @@ public:
     LayerHandler GetOnDragOut() const override;
     void SetSurface(std::shared_ptr<ISurface> surface) override;
     void SetMask(std::shared_ptr<ISurface> mask) override;
+    void MarkContentChanged() override;
     void SetClickableThreshold(int value) override;
     void SetDraggable(bool value) override;
     void SetOnClick(LayerHandler handler) override;

@@ -31,6 +31,9 @@ public:
     // Accepts only an 8-bit mask of the surface's size over a 24- or 32-bit
     // surface; an empty reference removes the mask.
     virtual void SetMask(std::shared_ptr<ISurface> mask) = 0;
+    // The surface's pixels were rewritten in place (a motion picture's next
+    // frame): copies made from them, scaled, turned or masked, are stale.
+    virtual void MarkContentChanged() = 0;
     virtual void SetClickableThreshold(int value) = 0;
     virtual void SetDraggable(bool value) = 0;
     virtual void SetOnClick(LayerHandler handler) = 0;

@@ -43,7 +43,7 @@ public:
         : m_player(std::move(player)), m_surface(std::move(surface))
     {
     }
-    void Refresh() override { m_player->Update(); }
+    bool Refresh() override { return m_player->Update(); }
 
 private:
     std::shared_ptr<CMja> m_player;

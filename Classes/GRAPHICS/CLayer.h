@@ -46,6 +46,7 @@ public:
     LayerHandler GetOnDragOut() const override { return m_onDragOut; }
     void SetSurface(std::shared_ptr<ISurface> surface) override;
     void SetMask(std::shared_ptr<ISurface> mask) override;
+    void MarkContentChanged() override { MarkDirty(DIRTY_CONTENT); }
     void SetClickableThreshold(int value) override { m_clickableThreshold = value; }
     void SetDraggable(bool value) override { m_draggable = value; }
     void SetOnClick(LayerHandler handler) override { m_onClick = std::move(handler); }

@@ -56,6 +56,7 @@ bool CMja::Open(ISurface* target, std::shared_ptr<CFile> file, bool loop)
     m_started = false;
     m_start = 0;
     m_millisecondsPerFrame = 0;
+    m_shownIndex = -1;
     m_frames.clear();
     m_jpegBuffer.reset();
     m_maskBuffer.reset();
@@ -120,10 +121,10 @@ bool CMja::ReadFrameTable()
     }
 }
 
-void CMja::Update()
+bool CMja::Update()
 {
     if (m_millisecondsPerFrame <= 0) {
-        return;
+        return false;
     }
     const std::uint32_t now = m_timer->GetMilliseconds();
     if (!m_started) {
@@ -144,7 +145,11 @@ void CMja::Update()
     } else {
         index = static_cast<std::size_t>(position);
     }
+    if (static_cast<int>(index) == m_shownIndex) {
+        return false;
+    }
     static_cast<void>(ShowFrame(static_cast<int>(index)));
+    return true;
 }
 
 bool CMja::ShowFrame(int index)
@@ -152,7 +157,17 @@ bool CMja::ShowFrame(int index)
     if (index < 0 || static_cast<std::size_t>(index) >= m_frames.size()) {
         return true;
     }
-    const CFrame& frame = m_frames[static_cast<std::size_t>(index)];
+    // A failed decode may have written part of the target.
+    m_shownIndex = -1;
+    if (DecodeFrame(m_frames[static_cast<std::size_t>(index)])) {
+        return true;
+    }
+    m_shownIndex = index;
+    return false;
+}
+
+bool CMja::DecodeFrame(const CFrame& frame)
+{
     if (m_file->Seek(frame.offset, SeekOrigin::Begin) != 0 ||
         m_file->Read(m_jpegBuffer.get(), frame.jpegLength) != frame.jpegLength) {
         return true;

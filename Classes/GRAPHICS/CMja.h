@@ -50,8 +50,10 @@ public:
     // player, which reads the frames from it as they are due.
     [[nodiscard]] virtual bool Open(ISurface* target, std::shared_ptr<CFile> file, bool loop);
     // Shows the frame due now; the first call after Open starts the clock.
-    // Without loop the last frame stays once it is reached.
-    virtual void Update();
+    // Without loop the last frame stays once it is reached. True when the
+    // target got a different frame; a frame already shown is not decoded
+    // again.
+    virtual bool Update();
     // Decodes frame index into the target. True on failure (an index outside
     // the table, a read or decode failure); the target then keeps what it
     // showed, unless the decoder had started on it.
@@ -61,6 +63,8 @@ private:
     // Reads the frame records from the current position to the end of the
     // file. True on failure.
     bool ReadFrameTable();
+    // Reads and decodes one frame into the target. True on failure.
+    bool DecodeFrame(const CFrame& frame);
 
     const CTimer* m_timer;
     CJpg m_jpeg;
@@ -73,6 +77,8 @@ private:
     bool m_started = false;
     std::uint32_t m_start = 0;
     float m_millisecondsPerFrame = 0;
+    // The frame the target holds, -1 when none is known.
+    int m_shownIndex = -1;
     std::unique_ptr<std::uint8_t[]> m_jpegBuffer;
     std::unique_ptr<std::uint8_t[]> m_maskBuffer;
 };

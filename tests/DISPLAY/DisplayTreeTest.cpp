@@ -239,6 +239,7 @@ TEST(DisplayTree, LayerNodeClonesItsLayerForTheBackState)
         LayerHandler GetOnDragOut() const override { return {}; }
         void SetSurface(std::shared_ptr<ISurface>) override { }
         void SetMask(std::shared_ptr<ISurface>) override { }
+        void MarkContentChanged() override { }
         void SetClickableThreshold(int value) override { m_threshold = value; }
         void SetDraggable(bool) override { }
         void SetOnClick(LayerHandler handler) override { m_handler = std::move(handler); }

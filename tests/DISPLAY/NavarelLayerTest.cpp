@@ -51,7 +51,11 @@ public:
 
 class CCountingHook : public Node::IRenderHook {
 public:
-    void Refresh() override { ++refreshes; }
+    bool Refresh() override
+    {
+        ++refreshes;
+        return false;
+    }
     int refreshes = 0;
 };
 

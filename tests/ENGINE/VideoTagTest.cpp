@@ -36,7 +36,9 @@ class VideoTags : public LayerEngineTest {
 protected:
     VideoTags()
     {
-        CTimer::GetInstance().SetTimeSource(std::make_unique<CVirtualTimeSource>());
+        auto clock = std::make_unique<CVirtualTimeSource>();
+        m_clock = clock.get();
+        CTimer::GetInstance().SetTimeSource(std::move(clock));
         for (const char* name : {"h264_aac.mp4", "sound_only.ogg", "rgb.mja"})
             Write(name, ReadVideo(name));
         Write("broken.mp4", "not a video at all");
@@ -51,6 +53,9 @@ protected:
         return frame->GetPixel(CPoint(GameWidth / 2, GameHeight / 2)) & 0xFFFFFF;
     }
     std::int32_t ClickSkip() { return Engine().GetVariables().GetInt("s.clickskip"); }
+
+    // Owned by the timer.
+    CVirtualTimeSource* m_clock = nullptr;
 };
 
 TEST_F(VideoTags, AFullWindowVideoShowsEachPictureAtItsTimeAndEndsTheWait)
@@ -176,6 +181,36 @@ TEST_F(VideoTags, AVideoLayerPlaysTheMotionPictureAndIsItsOwnRecipe)
     const std::unique_ptr<ISurface> frame = RenderFrame();
     EXPECT_NEAR(static_cast<int>(frame->GetPixel(CPoint(2, 2)) >> 16 & 0xFF), 255, 8);
     EXPECT_NEAR(static_cast<int>(frame->GetPixel(CPoint(2, 2)) & 0xFF), 0, 8);
+}
+
+// A scaled or turned layer draws a copy of its picture made for its
+// transform: each new picture of the motion picture must make a new copy.
+TEST_F(VideoTags, AScaledOrTurnedVideoLayerShowsEachPicture)
+{
+    for (const char* transform : {"xscale=300 yscale=300", "rotate=90"}) {
+        SCOPED_TRACE(transform);
+        Write("main.iet",
+            std::string("[video id=mv file=rgb]\n[lyprop id=mv left=20 top=20 ") + transform + "]\n[flip]\n[stop]\n");
+        Start();
+        // The tag's frame, then the flip's.
+        Frame();
+        Frame();
+        std::vector<std::uint32_t> shown;
+        for (int frame = 0; frame < 40; ++frame) {
+            // The motion picture runs on the timer, which the frame pacing
+            // would advance.
+            m_clock->Advance(17 << 10);
+            Frame();
+            // The layer's centre stays where it is under its transform.
+            const std::uint32_t pixel = RenderFrame()->GetPixel(CPoint(24, 24)) & 0xFFFFFF;
+            if (shown.empty() || pixel != shown.back())
+                shown.push_back(pixel);
+        }
+        ASSERT_EQ(shown.size(), 3u);
+        EXPECT_NEAR(static_cast<int>(shown[0] >> 16), 255, 8);
+        EXPECT_NEAR(static_cast<int>(shown[1] >> 8 & 0xFF), 255, 8);
+        EXPECT_NEAR(static_cast<int>(shown[2] & 0xFF), 255, 8);
+    }
 }
 
 TEST_F(VideoTags, VideoLayerFailuresAreReportedAndKeepTheOldLayer)
