@@ -17,17 +17,14 @@
 // (rule only) and the capture drawn over the front. BM_RuleTransitionSteady
 // is the rule frame when nothing in the back state moves, as in most frames
 // of a transition: the capture of the frame before is drawn again.
-#include "APPLICATION/CDynamicVariables.h"
-#include "APPLICATION/CGameWindow.h"
-#include "APPLICATION/CInput.h"
+#include "BenchGame.h"
+
 #include "ENGINE/CNavarel.h"
 #include "GRAPHICS/CGpuRenderer.h"
 #include "GRAPHICS/CGraphicContext.h"
 #include "GRAPHICS/CSurface.h"
 #include "PLATFORM/IInputDevice.h"
 #include "PLATFORM/IPlatform.h"
-#include "PLATFORM/Platform.h"
-#include "PLATFORM/WindowStyle.h"
 
 #include <benchmark/benchmark.h>
 
@@ -35,6 +32,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unistd.h>
 
@@ -69,62 +67,38 @@ class CDemo {
 public:
     explicit CDemo(platform::PlatformKind kind = platform::PlatformKind::Headless)
     {
-        m_previous = std::filesystem::current_path();
         const std::filesystem::path demo = std::filesystem::path(__FILE__).parent_path().parent_path() / "demo";
-        std::filesystem::current_path(demo);
-        CDynamicVariables& configuration = CDynamicVariables::GetInstance();
-        configuration.Set("ini.Boot", "main.iet");
-        configuration.Set("ini.Charset", "UTF-8");
-        configuration.Set("ini.Width", Width);
-        configuration.Set("ini.Height", Height);
-        configuration.Set("ini.DebugMode", 0);
-        configuration.Set("GameDataPath", demo.string());
-        configuration.Set("SaveDataPath", m_save.string());
-        std::string error;
-        m_platform = platform::CreatePlatform({.m_kind = kind}, error);
-        if (!m_platform)
-            return;
-        m_window = std::make_unique<CGameWindow>(*m_platform);
-        if (m_window->Create(CWindow::Centred, CWindow::Centred, Width, Height, 1, "NavarelBench", "",
-                platform::style::FixedFrame, 1, nullptr))
-            return;
-        m_engine = std::make_unique<CNavarel>(*m_window, m_input, ReadSystemSettings(CDynamicVariables::GetInstance()));
-        m_ready = m_engine->GetGraphics() && !m_engine->Boot();
+        m_game.emplace(
+            CBenchGame::CSettings {
+                .gameFolder = demo, .saveFolder = m_save, .width = Width, .height = Height, .kind = kind},
+            m_keys);
     }
     ~CDemo()
     {
-        m_engine.reset();
-        m_window.reset();
-        CDynamicVariables::DeleteInstance();
-        std::filesystem::current_path(m_previous);
+        m_game.reset();
         std::filesystem::remove_all(m_save);
     }
     CDemo(const CDemo&) = delete;
     CDemo& operator=(const CDemo&) = delete;
 
-    bool IsReady() const { return m_ready; }
+    bool IsReady() const { return m_game->IsReady(); }
     std::uint32_t GetFrame() const { return m_frame; }
-    CGraphicContext& Graphics() { return *m_engine->GetGraphics(); }
+    CGraphicContext& Graphics() { return *m_game->Engine().GetGraphics(); }
     // The input and Update of the next frame.
     void Step()
     {
         ++m_frame;
         m_keys.enterDown = m_frame % ClickPeriod == 0;
-        m_input.Poll(m_frame * 17);
-        m_engine->Update(m_frame * 17);
+        m_game->Input().Poll(m_frame * 17);
+        m_game->Engine().Update(m_frame * 17);
     }
 
 private:
-    std::filesystem::path m_previous;
     std::filesystem::path m_save =
         std::filesystem::temp_directory_path() / ("navarel-bench-demo-" + std::to_string(::getpid()));
-    std::unique_ptr<platform::IPlatform> m_platform;
-    std::unique_ptr<CGameWindow> m_window;
     CScriptedKeys m_keys;
-    CInput m_input {m_keys};
-    std::unique_ptr<CNavarel> m_engine;
+    std::optional<CBenchGame> m_game;
     std::uint32_t m_frame = 0;
-    bool m_ready = false;
 };
 
 void BM_HeaviestSceneRender(benchmark::State& state)
@@ -138,8 +112,11 @@ void BM_HeaviestSceneRender(benchmark::State& state)
         demo.Step();
         demo.Graphics().Render();
     }
-    for (auto _ : state)
+    for (auto _ : state) {
+        // A frame in which nothing changed is not drawn at all.
+        demo.Graphics().RequestRedraw();
         demo.Graphics().Render();
+    }
 }
 
 // The demo in its heaviest scene with a transition of the given kind

@@ -7,17 +7,13 @@
 // BM_RenderBackground / BM_RenderBackgroundWithPage: Render of the same
 // frame without text and with that page shown (each character one small
 // layer); the difference is what a full page costs a frame.
-#include "APPLICATION/CDynamicVariables.h"
-#include "APPLICATION/CGameWindow.h"
-#include "APPLICATION/CInput.h"
+#include "BenchGame.h"
+
 #include "DISPLAY/CMatrix2D.h"
 #include "ENGINE/CNavarel.h"
 #include "ENGINE/CTextTags.h"
 #include "GRAPHICS/CGraphicContext.h"
 #include "PLATFORM/CIdleInputDevice.h"
-#include "PLATFORM/IPlatform.h"
-#include "PLATFORM/Platform.h"
-#include "PLATFORM/WindowStyle.h"
 #include "TEXT/CLinkableTextRenderer.h"
 
 #include <benchmark/benchmark.h>
@@ -25,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unistd.h>
 
@@ -65,47 +62,28 @@ public:
         std::ofstream(m_folder / "main.iet")
             << "[lyc id=0 file=bg_field][flip]"
                "[font face=\"Noto Sans CJK JP\" size=24 rubysize=10 left=40 top=40 width=1200 height=640][stop]";
-        CDynamicVariables& configuration = CDynamicVariables::GetInstance();
-        configuration.Set("ini.Boot", "main.iet");
-        configuration.Set("ini.Charset", "UTF-8");
-        configuration.Set("ini.Width", Width);
-        configuration.Set("ini.Height", Height);
-        configuration.Set("ini.DebugMode", 0);
-        configuration.Set("GameDataPath", m_folder.string());
-        configuration.Set("SaveDataPath", (m_folder / "save").string());
-        m_previous = std::filesystem::current_path();
-        std::filesystem::current_path(m_folder);
-        std::string error;
-        m_platform = platform::CreatePlatform({.m_kind = platform::PlatformKind::Headless}, error);
-        m_window = std::make_unique<CGameWindow>(*m_platform);
-        if (m_window->Create(CWindow::Centred, CWindow::Centred, Width, Height, 1, "NavarelBench", "",
-                platform::style::FixedFrame, 1, nullptr))
+        m_game.emplace(CBenchGame::CSettings {.gameFolder = m_folder, .saveFolder = m_folder / "save"}, m_keys);
+        if (!m_game->IsReady())
             return;
-        m_engine = std::make_unique<CNavarel>(*m_window, m_input, ReadSystemSettings(configuration));
-        if (!m_engine->GetGraphics() || m_engine->Boot())
-            return;
-        m_engine->Update(17);
-        m_ready = m_engine->GetState() == CNavarel::WaitState::Stopped;
+        Engine().Update(17);
+        m_ready = Engine().GetState() == CNavarel::WaitState::Stopped;
     }
     ~CTextScene()
     {
-        m_engine.reset();
-        m_window.reset();
-        CDynamicVariables::DeleteInstance();
-        std::filesystem::current_path(m_previous);
+        m_game.reset();
         std::filesystem::remove_all(m_folder);
     }
     CTextScene(const CTextScene&) = delete;
     CTextScene& operator=(const CTextScene&) = delete;
 
     bool IsReady() const { return m_ready; }
-    CGraphicContext& Graphics() { return *m_engine->GetGraphics(); }
-    CLinkableTextRenderer& Layer() { return *m_engine->GetText().GetCurrentLayer(); }
+    CGraphicContext& Graphics() { return *Engine().GetGraphics(); }
+    CLinkableTextRenderer& Layer() { return *Engine().GetText().GetCurrentLayer(); }
     // Prints the page as a scenario text block would be, and lays it out.
     void PrintPage(const CScriptBlock& block)
     {
         Layer().Clear();
-        m_engine->ExecuteBlock(block, Restoring::Yes);
+        Engine().ExecuteBlock(block, Restoring::Yes);
         Layer().Layout();
     }
     // The page shown at once, as a click would finish it, and one frame's
@@ -113,19 +91,17 @@ public:
     void ShowPage(const CScriptBlock& block)
     {
         PrintPage(block);
-        m_engine->GetText().ShowPendingText(CTextTags::Speed::Skip);
+        Engine().GetText().ShowPendingText(CTextTags::Speed::Skip);
         Graphics().Update();
     }
 
 private:
+    CNavarel& Engine() { return m_game->Engine(); }
+
     std::filesystem::path m_folder =
         std::filesystem::temp_directory_path() / ("navarel-bench-text-" + std::to_string(::getpid()));
-    std::filesystem::path m_previous;
-    std::unique_ptr<platform::IPlatform> m_platform;
-    std::unique_ptr<CGameWindow> m_window;
     platform::CIdleInputDevice m_keys {{Width, Height}};
-    CInput m_input {m_keys};
-    std::unique_ptr<CNavarel> m_engine;
+    std::optional<CBenchGame> m_game;
     bool m_ready = false;
 };
 
@@ -156,8 +132,11 @@ void RenderFrames(benchmark::State& state, bool withPage)
     if (withPage)
         scene.ShowPage(PageBlock);
     scene.Graphics().Render();
-    for (auto _ : state)
+    for (auto _ : state) {
+        // A frame in which nothing changed is not drawn at all.
+        scene.Graphics().RequestRedraw();
         scene.Graphics().Render();
+    }
     state.counters["characters"] = scene.Layer().GetCharCount();
 }
 

@@ -9,15 +9,11 @@
 // save file is written (temporary file, flushed, renamed, folder flushed).
 // BM_LoadSlot: the slot read and the scene rebuilt by the replay; the images
 // come from the surface cache, so decoding is not part of it.
-#include "APPLICATION/CDynamicVariables.h"
-#include "APPLICATION/CGameWindow.h"
-#include "APPLICATION/CInput.h"
+#include "BenchGame.h"
+
 #include "ENGINE/CNavarel.h"
 #include "FILE/CharsetText.h"
 #include "PLATFORM/CIdleInputDevice.h"
-#include "PLATFORM/IPlatform.h"
-#include "PLATFORM/Platform.h"
-#include "PLATFORM/WindowStyle.h"
 #include "SAVE/CSaveData.h"
 
 #include <benchmark/benchmark.h>
@@ -26,6 +22,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -85,53 +82,34 @@ public:
             "*scene\n[font color=0xFF0000]今日は[font color=0x00FF00][ruby text=い]良[/ruby][/font]い日だ。\n"
             "[lyc id=staged file=ring left=100 top=70][stop]\n");
 
-        CDynamicVariables& configuration = CDynamicVariables::GetInstance();
-        configuration.Set("ini.Boot", "main.iet");
-        configuration.Set("ini.Charset", "Shift_JIS");
-        configuration.Set("ini.Width", Width);
-        configuration.Set("ini.Height", Height);
-        configuration.Set("ini.SurfaceCacheSize", 64 << 20);
-        configuration.Set("ini.DebugMode", 0);
-        configuration.Set("GameDataPath", m_folder.string());
-        configuration.Set("SaveDataPath", (m_folder / "save").string());
-        m_previous = std::filesystem::current_path();
-        std::filesystem::current_path(m_folder);
-        std::string error;
-        m_platform = platform::CreatePlatform({.m_kind = platform::PlatformKind::Headless}, error);
-        m_window = std::make_unique<CGameWindow>(*m_platform);
-        if (m_window->Create(CWindow::Centred, CWindow::Centred, Width, Height, 1, "NavarelBench", "",
-                platform::style::FixedFrame, 1, nullptr))
+        m_game.emplace(CBenchGame::CSettings {.gameFolder = m_folder,
+                           .saveFolder = m_folder / "save",
+                           .charset = "Shift_JIS",
+                           .values = {{"ini.SurfaceCacheSize", 64 << 20}}},
+            m_keys);
+        if (!m_game->IsReady())
             return;
-        m_engine = std::make_unique<CNavarel>(*m_window, m_input, ReadSystemSettings(configuration));
-        if (!m_engine->GetGraphics() || m_engine->Boot())
-            return;
-        for (std::uint32_t frame = 1; frame < 10 && m_engine->GetState() != CNavarel::WaitState::Stopped; ++frame)
-            m_engine->Update(frame * 17);
-        m_ready = m_engine->GetState() == CNavarel::WaitState::Stopped && m_engine->GetCallDepth() == 2;
+        CNavarel& engine = m_game->Engine();
+        for (std::uint32_t frame = 1; frame < 10 && engine.GetState() != CNavarel::WaitState::Stopped; ++frame)
+            engine.Update(frame * 17);
+        m_ready = engine.GetState() == CNavarel::WaitState::Stopped && engine.GetCallDepth() == 2;
     }
     ~CSavedScene()
     {
-        m_engine.reset();
-        m_window.reset();
-        CDynamicVariables::DeleteInstance();
-        std::filesystem::current_path(m_previous);
+        m_game.reset();
         std::filesystem::remove_all(m_folder);
     }
     CSavedScene(const CSavedScene&) = delete;
     CSavedScene& operator=(const CSavedScene&) = delete;
 
     bool IsReady() const { return m_ready; }
-    CSaveData& SaveData() { return m_engine->GetSaveData(); }
+    CSaveData& SaveData() { return m_game->Engine().GetSaveData(); }
 
 private:
     std::filesystem::path m_folder =
         std::filesystem::temp_directory_path() / ("navarel-bench-save-" + std::to_string(std::random_device {}()));
-    std::filesystem::path m_previous;
-    std::unique_ptr<platform::IPlatform> m_platform;
-    std::unique_ptr<CGameWindow> m_window;
     platform::CIdleInputDevice m_keys {{Width, Height}};
-    CInput m_input {m_keys};
-    std::unique_ptr<CNavarel> m_engine;
+    std::optional<CBenchGame> m_game;
     bool m_ready = false;
 };
 

@@ -159,6 +159,8 @@ void RenderFrame(benchmark::State& state, bool transformed, KernelSet kernels)
     SelectKernelSet(kernels);
     auto frame = MakeFrame(transformed);
     for (auto _ : state) {
+        // A frame in which nothing changed is not drawn at all.
+        frame->context->RequestRedraw();
         frame->context->Render();
         benchmark::ClobberMemory();
     }
