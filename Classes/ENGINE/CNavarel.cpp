@@ -286,10 +286,12 @@ CNavarel::CLoadedScript* CNavarel::FindScript(std::string_view name)
 
 const CScriptBlock& CNavarel::CLoadedScript::GetBlock(std::size_t index)
 {
-    auto found = m_blockValues.find(index);
-    if (found == m_blockValues.end())
-        found = m_blockValues.emplace(index, m_blocks.GetBlock(index)).first;
-    return found->second;
+    if (m_blockValues.size() < m_blocks.size())
+        m_blockValues.resize(m_blocks.size());
+    std::unique_ptr<CScriptBlock>& value = m_blockValues.at(index);
+    if (!value)
+        value = std::make_unique<CScriptBlock>(m_blocks.GetBlock(index));
+    return *value;
 }
 
 const CScriptBlock* CNavarel::FindBlock(std::string_view file, std::int32_t index)

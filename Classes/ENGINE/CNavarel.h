@@ -310,7 +310,8 @@ private:
         const CScriptBlock& GetBlock(std::size_t index);
 
         CParsedScenario m_blocks;
-        std::unordered_map<std::size_t, CScriptBlock> m_blockValues;
+        // Indexed by block; empty until the block is first used.
+        std::vector<std::unique_ptr<CScriptBlock>> m_blockValues;
         CStringMap<std::int32_t> m_labels;
         std::vector<bool> m_read;
     };
