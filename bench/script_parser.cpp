@@ -3,11 +3,12 @@
 // tags and blank lines, parsed into blocks the way the loader does once the
 // file is in memory.
 //
-// The blocks of one iteration take some 60 MB that glibc gives back to the
-// kernel when they are freed, so every iteration pays for fresh pages; on a
-// virtual machine with costly page faults that dominates. To time the
-// parser alone, let the allocator keep its memory:
-//   GLIBC_TUNABLES=glibc.malloc.trim_threshold=1000000000:glibc.malloc.mmap_threshold=1000000000
+// The blocks of one iteration take some 25 MB in three allocations sized
+// from the scenario length. glibc maps them afresh for the first parse only:
+// freeing them raises its mapping threshold, so later parses reuse the same
+// memory. To see the first parse's cost (fresh pages, costly on a virtual
+// machine) on every iteration, pin the threshold:
+//   GLIBC_TUNABLES=glibc.malloc.mmap_threshold=131072
 #include "FILE/CIni.h"
 #include "SCRIPT/CNavarelParser.h"
 

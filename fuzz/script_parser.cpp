@@ -50,7 +50,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         navarel::CNavarelParser parser(tagSettings[static_cast<int>(charset)]);
         parser.Init(text, charset);
         parser.Parse();
-        for (const navarel::CScriptBlock& block : parser.GetBlocks()) {
+        const navarel::CParsedScenario& blocks = parser.GetBlocks();
+        for (std::size_t index = 0; index < blocks.size(); ++index) {
+            const navarel::CScriptBlock block = blocks.GetBlock(index);
+            Check(block.GetType() == blocks.GetType(index) && block.GetName() == blocks.GetName(index));
+            for (const auto& [key, value] : block.GetParams())
+                Check(blocks.FindParam(index, key) == value);
             Check(block.GetLine() >= 1 && block.GetLine() <= lineCount);
             navarel::CSerializer out;
             block.Serialize(out);

@@ -66,19 +66,19 @@ void CLuaTags::RegisterTags(CTagTable& table)
     table.Register("callnative", *this, &CLuaTags::TagCallNative, {"module", "method", "param", "result"});
 }
 
-void CLuaTags::RunEmbeddedChunks(const std::string& file, std::vector<CScriptBlock>& blocks)
+void CLuaTags::RunEmbeddedChunks(const std::string& file, CParsedScenario& blocks)
 {
-    for (CScriptBlock& block : blocks) {
-        if (block.GetType() != CScriptBlock::Type::Tag || block.GetName() != "lua")
+    for (std::size_t index = 0; index < blocks.size(); ++index) {
+        if (blocks.GetType(index) != CScriptBlock::Type::Tag || blocks.GetName(index) != "lua")
             continue;
-        const auto script = block.GetParams().find("script");
-        if (script == block.GetParams().end())
+        const std::optional<std::string_view> script = blocks.FindParam(index, "script");
+        if (!script)
             continue;
-        if (m_lua->RunChunk(script->second)) {
-            m_engine.Log(
-                CNavarel::LogError, "%s(%d): [Lua] %s", file.c_str(), block.GetLine(), m_lua->GetLastError().c_str());
+        if (m_lua->RunChunk(*script)) {
+            m_engine.Log(CNavarel::LogError, "%s(%d): [Lua] %s", file.c_str(), blocks.GetLine(index),
+                m_lua->GetLastError().c_str());
         }
-        script->second.clear();
+        blocks.ClearParam(index, "script");
     }
 }
 

@@ -3,6 +3,7 @@
 #include "ENGINE/TagHandler.h"
 #include "LUA/ILuaHost.h"
 #include "SAVE/ISlotFields.h"
+#include "SCRIPT/CParsedScenario.h"
 
 #include <filesystem>
 #include <memory>
@@ -32,8 +33,8 @@ public:
     void RegisterTags(CTagTable& table);
 
     // Runs the chunks of a file being loaded, in file order, and empties
-    // them, so the blocks that stay in the script table are small.
-    void RunEmbeddedChunks(const std::string& file, std::vector<CScriptBlock>& blocks);
+    // them, so the blocks made from the script table are small.
+    void RunEmbeddedChunks(const std::string& file, CParsedScenario& blocks);
     // The frame handler, once per frame.
     void OnEnterFrame();
     // The click-wait handlers when the wait state changed.

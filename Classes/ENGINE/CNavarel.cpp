@@ -284,12 +284,22 @@ CNavarel::CLoadedScript* CNavarel::FindScript(std::string_view name)
     return found == m_scripts.end() ? nullptr : &found->second;
 }
 
+const CScriptBlock& CNavarel::CLoadedScript::GetBlock(std::size_t index)
+{
+    if (m_blockValues.size() < m_blocks.size())
+        m_blockValues.resize(m_blocks.size());
+    std::unique_ptr<CScriptBlock>& value = m_blockValues.at(index);
+    if (!value)
+        value = std::make_unique<CScriptBlock>(m_blocks.GetBlock(index));
+    return *value;
+}
+
 const CScriptBlock* CNavarel::FindBlock(std::string_view file, std::int32_t index)
 {
-    const CLoadedScript* script = FindScript(file);
+    CLoadedScript* script = FindScript(file);
     if (!script || index < 0 || static_cast<std::size_t>(index) >= script->m_blocks.size())
         return nullptr;
-    return &script->m_blocks[static_cast<std::size_t>(index)];
+    return &script->GetBlock(static_cast<std::size_t>(index));
 }
 
 bool CNavarel::LoadScript(std::string& name)
@@ -309,10 +319,10 @@ bool CNavarel::LoadScript(std::string& name)
         name = std::move(withExtension);
     }
     for (std::size_t index = 0; index < script.m_blocks.size(); ++index) {
-        const CScriptBlock& block = script.m_blocks[index];
         // A later label of the same name wins.
-        if (block.GetType() == CScriptBlock::Type::Label)
-            script.m_labels.insert_or_assign(block.GetName(), static_cast<std::int32_t>(index));
+        if (script.m_blocks.GetType(index) == CScriptBlock::Type::Label)
+            script.m_labels.insert_or_assign(
+                std::string(script.m_blocks.GetName(index)), static_cast<std::int32_t>(index));
     }
     m_luaTags->RunEmbeddedChunks(name, script.m_blocks);
     SyncReadFlags(name, m_scripts.emplace(name, std::move(script)).first->second);

@@ -7,6 +7,7 @@
 #include "FILE/Charset.h"
 #include "SAVE/CSaveData.h"
 #include "SAVE/ISlotFields.h"
+#include "SCRIPT/CParsedScenario.h"
 #include "SCRIPT/CScriptBlock.h"
 #include "StringHash.h"
 
@@ -303,7 +304,14 @@ private:
     // one flag per block, so stepping tests a block without searching the
     // read-mark set.
     struct CLoadedScript {
-        std::vector<CScriptBlock> m_blocks;
+        // The block at the index as a value, made on first use and kept
+        // while the scenario is loaded, so a block being executed or handed
+        // out stays valid however execution goes on.
+        const CScriptBlock& GetBlock(std::size_t index);
+
+        CParsedScenario m_blocks;
+        // Indexed by block; empty until the block is first used.
+        std::vector<std::unique_ptr<CScriptBlock>> m_blockValues;
         CStringMap<std::int32_t> m_labels;
         std::vector<bool> m_read;
     };

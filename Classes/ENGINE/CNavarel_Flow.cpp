@@ -205,12 +205,12 @@ bool CNavarel::TagIf(const CScriptBlock& block, Restoring restoring)
         RefreshCurrentScript();
         if (!m_currentScript)
             return false;
-        const std::vector<CScriptBlock>& blocks = m_currentScript->m_blocks;
+        const CParsedScenario& blocks = m_currentScript->m_blocks;
         const auto end = static_cast<std::int32_t>(blocks.size());
         std::int32_t depth = 0;
         std::int32_t index = std::max(m_caret.m_index, 0);
         for (; index < end; ++index) {
-            const std::string& name = blocks[static_cast<std::size_t>(index)].GetName();
+            const std::string_view name = blocks.GetName(static_cast<std::size_t>(index));
             if (name == "if") {
                 ++depth;
             } else if (name == "/if") {
@@ -230,7 +230,7 @@ bool CNavarel::TagIf(const CScriptBlock& block, Restoring restoring)
             m_caret.m_index = end;
             return false;
         }
-        CScriptBlock condition = blocks[static_cast<std::size_t>(index)];
+        CScriptBlock condition = blocks.GetBlock(static_cast<std::size_t>(index));
         condition.SetName("if");
         m_caret.m_index = index + 1;
         PrepareBlock(condition, restoring);
@@ -262,11 +262,11 @@ bool CNavarel::TagEndLoop(const CScriptBlock&, Restoring)
     RefreshCurrentScript();
     if (!m_currentScript)
         return false;
-    const std::vector<CScriptBlock>& blocks = m_currentScript->m_blocks;
+    const CParsedScenario& blocks = m_currentScript->m_blocks;
     std::int32_t depth = 0;
     for (std::int32_t index = std::min(m_caret.m_index, static_cast<std::int32_t>(blocks.size())) - 2; index >= 0;
          --index) {
-        const std::string& name = blocks[static_cast<std::size_t>(index)].GetName();
+        const std::string_view name = blocks.GetName(static_cast<std::size_t>(index));
         if (name == "/loop") {
             ++depth;
         } else if (name == "loop") {
@@ -288,11 +288,11 @@ void CNavarel::SkipForward(std::string_view open, std::string_view close)
     RefreshCurrentScript();
     if (!m_currentScript)
         return;
-    const std::vector<CScriptBlock>& blocks = m_currentScript->m_blocks;
+    const CParsedScenario& blocks = m_currentScript->m_blocks;
     const auto end = static_cast<std::int32_t>(blocks.size());
     std::int32_t depth = 0;
     for (std::int32_t index = std::max(m_caret.m_index, 0); index < end; ++index) {
-        const std::string& name = blocks[static_cast<std::size_t>(index)].GetName();
+        const std::string_view name = blocks.GetName(static_cast<std::size_t>(index));
         if (name == open) {
             ++depth;
         } else if (name == close) {

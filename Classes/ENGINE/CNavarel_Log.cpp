@@ -97,7 +97,7 @@ std::string CNavarel::FormatTrace() const
         if (script == m_scripts.end() || caret.m_index < 0 ||
             static_cast<std::size_t>(caret.m_index) >= script->second.m_blocks.size())
             return 0;
-        return script->second.m_blocks[static_cast<std::size_t>(caret.m_index)].GetLine();
+        return script->second.m_blocks.GetLine(static_cast<std::size_t>(caret.m_index));
     };
     std::string trace = m_caret.m_file + "(" + std::to_string(lineOf(m_caret)) + "): \n";
     for (const CCaret& caret : m_callStack)

@@ -89,7 +89,7 @@ int CNavarel::GetNextBlockLine()
     if (!m_currentScript || m_caret.m_index < 0 ||
         static_cast<std::size_t>(m_caret.m_index) >= m_currentScript->m_blocks.size())
         return 0;
-    return m_currentScript->m_blocks[static_cast<std::size_t>(m_caret.m_index)].GetLine();
+    return m_currentScript->m_blocks.GetLine(static_cast<std::size_t>(m_caret.m_index));
 }
 
 bool CNavarel::Step()
@@ -153,7 +153,7 @@ bool CNavarel::StepRunning()
         // Reaching a block never executed before ends command skip.
         m_modeTags->OnUnreadBlock();
     }
-    return ExecuteBlock(m_currentScript->m_blocks[index], Restoring::No);
+    return ExecuteBlock(m_currentScript->GetBlock(index), Restoring::No);
 }
 
 CNavarel::WaitCheck CNavarel::CheckWait()
@@ -258,7 +258,7 @@ const CScriptBlock* CNavarel::PeekNextBlock()
     if (!m_currentScript || m_caret.m_index < 0 ||
         static_cast<std::size_t>(m_caret.m_index) >= m_currentScript->m_blocks.size())
         return nullptr;
-    return &m_currentScript->m_blocks[static_cast<std::size_t>(m_caret.m_index)];
+    return &m_currentScript->GetBlock(static_cast<std::size_t>(m_caret.m_index));
 }
 
 void CNavarel::RefreshCurrentScript()

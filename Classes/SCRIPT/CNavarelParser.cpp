@@ -3,8 +3,6 @@
 #include "FILE/CharsetText.h"
 #include "SCRIPT/ScenarioLoader.h"
 
-#include <algorithm>
-
 namespace navarel {
 
 namespace {
@@ -70,13 +68,8 @@ std::shared_ptr<const CIni> CNavarelParser::LoadTagSettings(Charset charset)
 void CNavarelParser::Init(std::string_view data, Charset charset)
 {
     CScriptParser::Init(data, charset);
-    // Scenario text averages well over 16 bytes a block, so this capacity is
-    // rarely outgrown; capacity never written to costs no memory pages. The
-    // cap keeps a huge file from asking for it all up front.
-    constexpr std::size_t BytesPerBlock = 16;
-    constexpr std::size_t MaximumReserve = std::size_t {1} << 20;
-    m_blocks.clear();
-    m_blocks.reserve(std::min(data.size() / BytesPerBlock + 1, MaximumReserve));
+    m_scenario.Clear();
+    m_scenario.Reserve(data.size());
 }
 
 void CNavarelParser::ConfigureLanguage()
@@ -93,36 +86,40 @@ void CNavarelParser::ConfigureLanguage()
 
 void CNavarelParser::OnStandaloneChar(char ch)
 {
-    AppendBlock(CScriptBlock::Type::Tag, std::string(1, ch));
+    AppendBlock(CScriptBlock::Type::Tag, {&ch, 1});
 }
 
-void CNavarelParser::OnLineCommand(char prefix, std::string name, const CItems& items)
+void CNavarelParser::OnLineCommand(char prefix, std::string_view name, CItems items)
 {
     if (prefix == '*') {
-        AppendBlock(CScriptBlock::Type::Label, std::move(name));
+        AppendBlock(CScriptBlock::Type::Label, name);
         return;
     }
     // A line tag: the item at position i goes to the parameter that
     // "tag.ini" names under the tag's section, key i.
-    CParams params;
+    CParams params = std::move(m_lineTagScratch);
+    params.clear();
     if (!items.empty()) {
         if (!m_tagSettings) {
             AppendMessage(FromUtf8(MessageNoTagSettings));
+            m_lineTagScratch = std::move(params);
             return;
         }
         for (std::size_t position = 0; position < items.size(); ++position) {
             std::string key = m_tagSettings->GetString(name, std::to_string(position), std::string());
             if (key.empty()) {
                 AppendMessage(FromUtf8(MessageLineTagNotConfigured));
+                m_lineTagScratch = std::move(params);
                 return;
             }
             params.insert_or_assign(std::move(key), items[position]);
         }
     }
-    OnTag('[', ']', std::move(name), std::move(params));
+    OnTag('[', ']', name, params);
+    m_lineTagScratch = std::move(params);
 }
 
-void CNavarelParser::OnTag(char, char, std::string name, CParams params)
+void CNavarelParser::OnTag(char, char, std::string_view name, CParams& params)
 {
     if (!name.empty() && name[0] == '&') {
         RunDirective(name, params);
@@ -130,7 +127,7 @@ void CNavarelParser::OnTag(char, char, std::string name, CParams params)
     }
     if (name == "lua")
         CaptureLua(params);
-    AppendBlock(CScriptBlock::Type::Tag, std::move(name), std::move(params));
+    AppendBlock(CScriptBlock::Type::Tag, name, params);
 }
 
 void CNavarelParser::OnLineHead()
@@ -144,20 +141,19 @@ void CNavarelParser::OnLineHead()
     m_textStart = runStart;
 }
 
-void CNavarelParser::OnText(std::string text)
+void CNavarelParser::OnText(std::string_view text)
 {
     std::size_t blanks = text.find_first_not_of(' ');
-    if (blanks == std::string::npos)
+    if (blanks == std::string_view::npos)
         blanks = text.size();
     if (blanks != 0)
         blanks = CountLeadingBlanksInSource(blanks);
     if (blanks == text.size())
         return;
-    text.erase(0, blanks);
-    AppendBlock(CScriptBlock::Type::Text, std::move(text));
+    AppendBlock(CScriptBlock::Type::Text, text.substr(blanks));
 }
 
-void CNavarelParser::OnLineEnd(const std::string& lastChar)
+void CNavarelParser::OnLineEnd(std::string_view lastChar)
 {
     auto script = m_lineEndMap.find(lastChar);
     if (script == m_lineEndMap.end())
@@ -180,9 +176,9 @@ void CNavarelParser::ParseText()
     CScriptParser::ParseText();
 }
 
-void CNavarelParser::AppendBlock(CScriptBlock::Type type, std::string name, CParams params)
+void CNavarelParser::AppendBlock(CScriptBlock::Type type, std::string_view name, const CParams& params)
 {
-    m_blocks.emplace_back(type, GetLine(), std::move(name), std::move(params));
+    m_scenario.Append(type, GetLine(), name, params);
 }
 
 std::string CNavarelParser::FromUtf8(std::string_view message) const
@@ -190,9 +186,9 @@ std::string CNavarelParser::FromUtf8(std::string_view message) const
     return ConvertFromUtf8(GetCharset(), message);
 }
 
-void CNavarelParser::AppendMessage(std::string message)
+void CNavarelParser::AppendMessage(std::string_view message)
 {
-    AppendBlock(CScriptBlock::Type::Message, std::move(message));
+    AppendBlock(CScriptBlock::Type::Message, message);
 }
 
 void CNavarelParser::CaptureLua(CParams& params)
@@ -224,7 +220,7 @@ std::size_t CNavarelParser::CountLeadingBlanksInSource(std::size_t textBlanks) c
     return textBlanks;
 }
 
-void CNavarelParser::RunDirective(const std::string& name, const CParams& params)
+void CNavarelParser::RunDirective(std::string_view name, const CParams& params)
 {
     if (name == "&linetag")
         RunLineTagDirective(params);
@@ -233,7 +229,8 @@ void CNavarelParser::RunDirective(const std::string& name, const CParams& params
     else if (name == "&autoinsert")
         RunAutoInsertDirective(params);
     else
-        AppendMessage(FromUtf8(MessageUnknownDirectiveBefore) + name + FromUtf8(MessageUnknownDirectiveAfter));
+        AppendMessage(
+            FromUtf8(MessageUnknownDirectiveBefore).append(name).append(FromUtf8(MessageUnknownDirectiveAfter)));
 }
 
 void CNavarelParser::RunLineTagDirective(const CParams& params)

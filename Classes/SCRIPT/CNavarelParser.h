@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FILE/CIni.h"
+#include "SCRIPT/CParsedScenario.h"
 #include "SCRIPT/CScriptParser.h"
 
 #include <map>
@@ -26,41 +27,43 @@ public:
     // parse many texts with one set of settings.
     explicit CNavarelParser(std::shared_ptr<const CIni> tagSettings);
 
-    const std::vector<CScriptBlock>& GetBlocks() const { return m_blocks; }
+    const CParsedScenario& GetBlocks() const { return m_scenario; }
     // The tag settings read from "tag.ini", or null when it is missing.
     static std::shared_ptr<const CIni> LoadTagSettings(Charset charset);
 
-    std::vector<CScriptBlock> TakeBlocks() { return std::move(m_blocks); }
+    CParsedScenario TakeBlocks() { return std::move(m_scenario); }
 
-    // Also sizes the block vector for the data, so a long scenario does not
+    // Also sizes the block storage for the data, so a long scenario does not
     // grow it many times over.
     void Init(std::string_view data, Charset charset) override;
 
 protected:
     void OnStandaloneChar(char ch) override;
-    void OnLineCommand(char prefix, std::string name, const CItems& items) override;
-    void OnTag(char open, char close, std::string name, CParams params) override;
+    void OnLineCommand(char prefix, std::string_view name, CItems items) override;
+    void OnTag(char open, char close, std::string_view name, CParams& params) override;
     void OnLineHead() override;
-    void OnText(std::string text) override;
-    void OnLineEnd(const std::string& lastChar) override;
+    void OnText(std::string_view text) override;
+    void OnLineEnd(std::string_view lastChar) override;
     void OnBlankLine() override;
     void ParseText() override;
 
 private:
     void ConfigureLanguage();
-    void AppendBlock(CScriptBlock::Type type, std::string name, CParams params = {});
+    void AppendBlock(CScriptBlock::Type type, std::string_view name, const CParams& params = {});
     // The parser's messages are UTF-8 in the source; blocks carry them in
     // the scenario's charset like every other text.
     std::string FromUtf8(std::string_view message) const;
-    void AppendMessage(std::string message);
+    void AppendMessage(std::string_view message);
     void CaptureLua(CParams& params);
-    void RunDirective(const std::string& name, const CParams& params);
+    void RunDirective(std::string_view name, const CParams& params);
     void RunLineTagDirective(const CParams& params);
     void RunScpSupportDirective(const CParams& params);
     void RunAutoInsertDirective(const CParams& params);
     std::size_t CountLeadingBlanksInSource(std::size_t textBlanks) const;
 
-    std::vector<CScriptBlock> m_blocks;
+    CParsedScenario m_scenario;
+    // The parameters a line tag collects into, kept from one to the next.
+    CParams m_lineTagScratch;
     std::string m_blankLineScript;
     std::string m_lineHeadScript;
     std::string m_lineEndScript;

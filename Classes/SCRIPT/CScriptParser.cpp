@@ -114,14 +114,16 @@ void CScriptParser::ParseLineCommand(char prefix)
     ReadToken(" \n", name);
     // A name that ends the line or the data has no items, so the last line
     // of a file reads the same with or without a final newline.
-    CItems items = std::move(m_itemScratch);
-    items.clear();
+    // Items are read into the strings left from earlier commands, which
+    // keep their storage.
+    std::vector<std::string> items = std::move(m_itemScratch);
+    std::size_t count = 0;
     if (!At('\n') && !AtEnd()) {
         SkipBlank(Spaces::Skip, Newlines::Keep);
         for (;;) {
-            std::string item;
-            ReadRaw(",\r\n", item);
-            items.push_back(std::move(item));
+            if (count == items.size())
+                items.emplace_back();
+            ReadRaw(",\r\n", items[count++]);
             if (!At(','))
                 break;
             StepByte();
@@ -130,19 +132,15 @@ void CScriptParser::ParseLineCommand(char prefix)
     // The line end stays for the main loop, so the command is reported on
     // the line it is written on, whether lines end in "\n" or "\r\n".
     if (!name.empty())
-        OnLineCommand(prefix, std::move(name), items);
+        OnLineCommand(prefix, name, CItems(items).first(count));
     m_itemScratch = std::move(items);
 }
 
-CScriptParser::CParams CScriptParser::TakeParams(CParams& collected)
+void CScriptParser::ReportTag(char open, char close, std::string_view name, CParams& params)
 {
-    CParams params;
-    params.reserve(collected.size());
-    for (auto& [key, value] : collected)
-        params.insert_or_assign(std::move(key), std::move(value));
-    collected.clear();
-    m_paramScratch = std::move(collected);
-    return params;
+    OnTag(open, close, name, params);
+    params.clear();
+    m_paramScratch = std::move(params);
 }
 
 void CScriptParser::ParseTag(char open)
@@ -157,14 +155,16 @@ void CScriptParser::ParseTag(char open)
     SkipBlank(Spaces::Skip, Newlines::Keep);
     std::string name;
     ReadToken({valueStops, sizeof valueStops}, name);
+    CParams params = std::move(m_paramScratch);
+    params.clear();
     if (At(close)) {
         StepByte();
         if (!name.empty())
-            OnTag(open, close, std::move(name), CParams());
+            ReportTag(open, close, name, params);
+        else
+            m_paramScratch = std::move(params);
         return;
     }
-    CParams params = std::move(m_paramScratch);
-    params.clear();
     SkipBlank(Spaces::Skip, Newlines::Skip);
     std::string key;
     std::string value;
@@ -174,7 +174,7 @@ void CScriptParser::ParseTag(char open)
             if (!key.empty())
                 params.insert_or_assign(std::move(key), std::string());
             StepByte();
-            OnTag(open, close, std::move(name), TakeParams(params));
+            ReportTag(open, close, name, params);
             return;
         }
         if (!At('='))
@@ -197,7 +197,7 @@ void CScriptParser::ParseTag(char open)
                 if (!key.empty())
                     params.insert_or_assign(std::move(key), std::move(value));
                 StepByte();
-                OnTag(open, close, std::move(name), TakeParams(params));
+                ReportTag(open, close, name, params);
                 return;
             }
         }
@@ -213,7 +213,8 @@ void CScriptParser::ParseText()
 {
     if (m_lineHead != 0)
         OnLineHead();
-    std::string text;
+    std::string text = std::move(m_textScratch);
+    text.clear();
     const char* last = m_cursor;
     std::size_t lastLength = 0;
     for (;;) {
@@ -227,19 +228,22 @@ void CScriptParser::ParseText()
             m_lineHead = 0;
         }
         if (AtEnd()) {
-            OnText(std::move(text));
-            return;
+            OnText(text);
+            break;
         }
         const char byte = *m_cursor;
         if (HasClass(byte, ClassSkipStart) && SkipBlank(Spaces::Keep, Newlines::Keep))
             continue;
         if (HasClass(byte, ClassStandalone | ClassOpen)) {
-            OnText(std::move(text));
-            return;
+            OnText(text);
+            break;
         }
         if (byte == '\n') {
-            OnText(std::move(text));
-            OnLineEnd(std::string(last, lastLength));
+            OnText(text);
+            // The text goes back to the scratch first: the line end may
+            // insert a script that reads text runs of its own.
+            m_textScratch = std::move(text);
+            OnLineEnd({last, lastLength});
             StepByte();
             return;
         }
@@ -253,6 +257,7 @@ void CScriptParser::ParseText()
         text.append(last, lastLength);
         StepBytes(lastLength);
     }
+    m_textScratch = std::move(text);
 }
 
 const char* CScriptParser::FindRunEnd(std::uint8_t stopClasses, std::string_view stopChars, const char*& last) const

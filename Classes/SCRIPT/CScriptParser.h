@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -26,7 +27,7 @@ namespace navarel {
 class CScriptParser {
 public:
     using CParams = CScriptBlock::CParams;
-    using CItems = std::vector<std::string>;
+    using CItems = std::span<const std::string>;
     enum class Spaces { Keep, Skip };
     enum class Newlines { Keep, Skip };
     enum class BareCommands { Off, On };
@@ -54,14 +55,17 @@ protected:
     // Hooks; the scanner itself does nothing with what it finds.
     virtual void OnStandaloneChar(char) { }
     // prefix is 0 for a bare command (a line starting with a letter or "&").
-    virtual void OnLineCommand(char /*prefix*/, std::string /*name*/, const CItems& /*items*/) { }
-    virtual void OnTag(char /*open*/, char /*close*/, std::string /*name*/, CParams /*params*/) { }
+    // The names, texts and parameters handed to hooks are the scanner's
+    // reused storage, valid only during the call; a hook may change the
+    // parameters.
+    virtual void OnLineCommand(char /*prefix*/, std::string_view /*name*/, CItems /*items*/) { }
+    virtual void OnTag(char /*open*/, char /*close*/, std::string_view /*name*/, CParams& /*params*/) { }
     // A text run starts at the head of a line.
     virtual void OnLineHead() { }
-    virtual void OnText(std::string /*text*/) { }
+    virtual void OnText(std::string_view /*text*/) { }
     // A text run ended with a newline; lastChar holds every byte of the last
     // character taken into the run.
-    virtual void OnLineEnd(const std::string& /*lastChar*/) { }
+    virtual void OnLineEnd(std::string_view /*lastChar*/) { }
     // A newline with nothing but tabs and carriage returns before it.
     virtual void OnBlankLine() { }
 
@@ -138,9 +142,7 @@ private:
     void ReadUntil(std::string_view stopChars, std::string& out, Skipped skipped);
     void TakeCharacter(std::string& out);
     bool At(char byte) const { return m_cursor != m_end && *m_cursor == byte; }
-    // The collected parameters in storage of their exact size; the
-    // collection's storage goes back to the scratch.
-    CParams TakeParams(CParams& collected);
+    void ReportTag(char open, char close, std::string_view name, CParams& params);
 
     const char* m_cursor = nullptr;
     const char* m_end = nullptr;
@@ -162,12 +164,13 @@ private:
     bool m_inlineParseActive = false;
     std::array<std::uint8_t, 256> m_classes {};
     std::array<std::uint8_t, 256> m_trailBytes {};
-    // Storage the tag and line command being read collect into, kept from
-    // one to the next: a tag's parameters then leave in one allocation of
-    // their exact size instead of growing entry by entry. A hook that parses
-    // more text meanwhile finds them taken and uses storage of its own.
+    // Storage the tag, line command and text run being read collect into,
+    // kept from one to the next so reading them does not allocate. A hook
+    // that parses more text meanwhile finds them taken and uses storage of
+    // its own.
     CParams m_paramScratch;
-    CItems m_itemScratch;
+    std::vector<std::string> m_itemScratch;
+    std::string m_textScratch;
 };
 
 }  // namespace navarel

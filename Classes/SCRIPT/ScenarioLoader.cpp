@@ -3,6 +3,8 @@
 #include "FILE/CPackFile.h"
 #include "SCRIPT/CNavarelParser.h"
 
+#include <stdexcept>
+
 namespace navarel {
 
 bool ReadGameFile(std::string_view name, std::string& bytes)
@@ -27,15 +29,28 @@ bool ReadGameFile(std::string_view name, std::string& bytes)
     return false;
 }
 
-bool LoadScenario(std::string_view name, Charset charset, std::vector<CScriptBlock>& blocks)
+bool LoadScenario(std::string_view name, Charset charset, CParsedScenario& blocks)
 {
     std::string text;
     if (ReadGameFile(name, text))
         return true;
     CNavarelParser parser(charset);
     parser.Init(text, charset);
-    parser.Parse();
+    try {
+        parser.Parse();
+    } catch (const std::length_error&) {
+        return true;
+    }
     blocks = parser.TakeBlocks();
+    return false;
+}
+
+bool LoadScenario(std::string_view name, Charset charset, std::vector<CScriptBlock>& blocks)
+{
+    CParsedScenario scenario;
+    if (LoadScenario(name, charset, scenario))
+        return true;
+    blocks = scenario.ToBlocks();
     return false;
 }
 

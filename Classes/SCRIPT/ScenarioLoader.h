@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FILE/Charset.h"
+#include "SCRIPT/CParsedScenario.h"
 #include "SCRIPT/CScriptBlock.h"
 
 #include <cstddef>
@@ -21,8 +22,11 @@ bool ReadGameFile(std::string_view name, std::string& bytes);
 
 // Loads a scenario the way the engine does: reads it through the game file
 // system and parses it with a fresh parser, which reads "tag.ini" anew, in
-// the given charset. True when the file cannot be read; blocks is then left
-// unchanged.
+// the given charset. True when the file cannot be read or its blocks do not
+// fit the compact storage; blocks is then left unchanged.
+bool LoadScenario(std::string_view name, Charset charset, CParsedScenario& blocks);
+// The same, with every block as a value of its own, for tools that walk
+// the blocks once.
 bool LoadScenario(std::string_view name, Charset charset, std::vector<CScriptBlock>& blocks);
 
 }  // namespace navarel

@@ -76,7 +76,7 @@ inline std::vector<CScriptBlock> ParseScenario(std::string_view source, Charset 
         parser.SetBareCommands(CScriptParser::BareCommands::Off);
     parser.Init(source, charset);
     parser.Parse();
-    return parser.TakeBlocks();
+    return parser.TakeBlocks().ToBlocks();
 }
 
 }  // namespace test
