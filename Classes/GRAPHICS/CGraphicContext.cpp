@@ -345,7 +345,10 @@ void CGraphicContext::Render()
     m_root->Render(m_screenMatrix, OpaqueAlpha);
     if (m_transitionState != TransitionState::None) {
         // The direct blend reads the capture only in the tiles where the
-        // rule shows it; every other way of drawing it reads all of it.
+        // rule shows it; every other way of drawing it reads all of it. The
+        // front state is drawn everywhere even so: at alpha 255 the blend
+        // gives S - 1 where the capture's S is above the screen's D, so the
+        // fully new tiles still depend on the old picture.
         // Only the software back end clips, so only it captures fewer
         // tiles: a back end drawing everywhere would draw held tiles twice.
         const bool direct = m_transitionState == TransitionState::Rule && CanBlendRuleDirectly();
