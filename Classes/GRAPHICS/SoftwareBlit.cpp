@@ -72,24 +72,17 @@ void FillRect(ISurface& surface, const CRect& area, std::uint32_t value)
     if (part.IsEmpty() || surface.GetBytesPerPixel() != 4) {
         return;
     }
-    // The first row is filled pixel by pixel, the others are copies of it.
     const std::ptrdiff_t offset = static_cast<std::ptrdiff_t>(part.GetLeft()) * 4;
     const std::size_t bytes = static_cast<std::size_t>(part.GetWidth()) * 4;
-    const std::uint8_t* first = nullptr;
     for (int y = part.GetTop(); y <= part.GetBottom(); ++y) {
         std::uint8_t* row = surface.GetRow(y);
         if (row == nullptr) {
             continue;
         }
         row += offset;
-        if (first != nullptr) {
-            std::memcpy(row, first, bytes);
-            continue;
-        }
         for (std::size_t x = 0; x < bytes; x += 4) {
             std::memcpy(row + x, &value, 4);
         }
-        first = row;
     }
 }
 
