@@ -6,7 +6,8 @@
 // scene: background, two characters, one turned and one mirrored at 120 %,
 // the full-screen shade at 200 % in multiply mode, a glow in add mode, three
 // stars in screen mode and the masked picture), which stands still, so its
-// prepared copies are reused as in any frame without animation.
+// prepared copies are reused as in any frame without animation; each frame
+// is asked to draw, as when something outside the tree changed.
 // BM_DemoRenderPerFrame: the average Render of every frame of the whole demo,
 // animations included (the Updates between are not timed).
 // BM_RuleTransitionFrame and BM_CrossFadeFrame: the heaviest scene's Render
@@ -17,6 +18,12 @@
 // (rule only) and the capture drawn over the front. BM_RuleTransitionSteady
 // is the rule frame when nothing in the back state moves, as in most frames
 // of a transition: the capture of the frame before is drawn again.
+// BM_RuleTransitionFrameNoise is BM_RuleTransitionFrame with a rule of
+// random values, which no tile of the screen escapes.
+// BM_RuleToPlainRatio/0 (diagonal bands) and /1 (noise) time the plain frame
+// and the rule frame of BM_RuleTransitionFrame in turns, so that both meet
+// the same load of the machine, and report their CPU times (plain_ms,
+// rule_ms) and the ratio.
 #include "BenchGame.h"
 
 #include "ENGINE/CNavarel.h"
@@ -30,9 +37,11 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <random>
 #include <string>
 #include <unistd.h>
 
@@ -119,9 +128,11 @@ void BM_HeaviestSceneRender(benchmark::State& state)
     }
 }
 
+enum class Rule { DiagonalBands, Noise };
+
 // The demo in its heaviest scene with a transition of the given kind
 // started; false when the demo did not start.
-bool StartTransition(CDemo& demo, CGraphicContext::TransitionState kind)
+bool StartTransition(CDemo& demo, CGraphicContext::TransitionState kind, Rule kindOfRule = Rule::DiagonalBands)
 {
     if (!demo.IsReady())
         return false;
@@ -132,9 +143,11 @@ bool StartTransition(CDemo& demo, CGraphicContext::TransitionState kind)
     CSurface rule;
     if (rule.Init(Width, Height, ISurface::PIXEL_BITS_8, 0))
         return false;
+    std::mt19937 random(1);
     for (int y = 0; y < Height; ++y) {
-        for (int x = 0; x < Width; ++x)
-            rule.GetRow(y)[x] = static_cast<std::uint8_t>((x + y) / 8);
+        for (int x = 0; x < Width; ++x) {
+            rule.GetRow(y)[x] = static_cast<std::uint8_t>(kindOfRule == Rule::Noise ? random() : (x + y) / 8);
+        }
     }
     if (demo.Graphics().SetRule(rule))
         return false;
@@ -149,11 +162,11 @@ bool StartTransition(CDemo& demo, CGraphicContext::TransitionState kind)
 // Whether every frame captures the back state again.
 enum class Capture { EveryFrame, Once };
 
-void BM_TransitionFrame(
-    benchmark::State& state, CGraphicContext::TransitionState kind, Capture capture = Capture::EveryFrame)
+void BM_TransitionFrame(benchmark::State& state, CGraphicContext::TransitionState kind,
+    Capture capture = Capture::EveryFrame, Rule rule = Rule::DiagonalBands)
 {
     CDemo demo;
-    if (!StartTransition(demo, kind)) {
+    if (!StartTransition(demo, kind, rule)) {
         state.SkipWithError("the demo did not start");
         return;
     }
@@ -168,6 +181,47 @@ void BM_TransitionFrame(
 void BM_RuleTransitionFrame(benchmark::State& state)
 {
     BM_TransitionFrame(state, CGraphicContext::TransitionState::Rule);
+}
+
+void BM_RuleTransitionFrameNoise(benchmark::State& state)
+{
+    BM_TransitionFrame(state, CGraphicContext::TransitionState::Rule, Capture::EveryFrame, Rule::Noise);
+}
+
+// The CPU time of this thread in seconds.
+double ThreadSeconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+void BM_RuleToPlainRatio(benchmark::State& state)
+{
+    CDemo demo;
+    const Rule rule = state.range(0) == 0 ? Rule::DiagonalBands : Rule::Noise;
+    if (!StartTransition(demo, CGraphicContext::TransitionState::Rule, rule)) {
+        state.SkipWithError("the demo did not start");
+        return;
+    }
+    double plain = 0.0;
+    double transition = 0.0;
+    for (auto _ : state) {
+        // The transition to the same scene stops without a commit, so the
+        // plain frame shows the scene the rule frame starts from.
+        demo.Graphics().SetTransitionState(CGraphicContext::TransitionState::None);
+        const double start = ThreadSeconds();
+        demo.Graphics().Render();
+        const double middle = ThreadSeconds();
+        demo.Graphics().SetTransitionState(CGraphicContext::TransitionState::Rule);
+        demo.Graphics().Render();
+        transition += ThreadSeconds() - middle;
+        plain += middle - start;
+    }
+    const double frames = static_cast<double>(state.iterations());
+    state.counters["plain_ms"] = plain * 1e3 / frames;
+    state.counters["rule_ms"] = transition * 1e3 / frames;
+    state.counters["ratio"] = plain > 0.0 ? transition / plain : 0.0;
 }
 
 void BM_RuleTransitionSteady(benchmark::State& state)
@@ -235,7 +289,9 @@ void BM_HeaviestSceneRenderGpu(benchmark::State& state)
 BENCHMARK(BM_HeaviestSceneRenderGpu)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HeaviestSceneRender)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RuleTransitionFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RuleTransitionFrameNoise)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RuleTransitionSteady)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RuleToPlainRatio)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CrossFadeFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DemoRenderPerFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(DemoFrames);
 

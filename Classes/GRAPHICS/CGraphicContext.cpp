@@ -14,6 +14,7 @@
 #include "GRAPHICS/CSurfaceFactory.h"
 #include "GRAPHICS/CSurfaceManager.h"
 #include "GRAPHICS/RuleTransition.h"
+#include "GRAPHICS/SoftwareBlit.h"
 
 #include <algorithm>
 #include <cmath>
@@ -119,6 +120,11 @@ bool CGraphicContext::CreateObjects()
     if (m_ruleSource->Init(m_gameWidth, m_gameHeight, ISurface::PIXEL_BITS_8, 0)) {
         return true;
     }
+    // Until a rule is set, every rule value is 0, and the tiles know it.
+    m_ruleSource->Lock();
+    m_ruleSource->Clear();
+    m_ruleTiles.Measure(*m_ruleSource);
+    m_ruleSource->Unlock();
 
     m_barSurface = m_surfaceFactory->Create();
     for (auto& bar : m_sideBars) {
@@ -322,7 +328,7 @@ void CGraphicContext::Render()
         m_captureNeeded = true;
         m_redrawRequested = true;
         if (m_captureHeld)
-            RenderIntoCapture([this] { m_root->Render(m_identity, OpaqueAlpha); });
+            RenderIntoCapture({}, [this] { m_root->Render(m_identity, OpaqueAlpha); });
     }
     if (!IsRedrawNeeded()) {
         return;
@@ -338,14 +344,30 @@ void CGraphicContext::Render()
     }
     m_root->Render(m_screenMatrix, OpaqueAlpha);
     if (m_transitionState != TransitionState::None) {
-        if (!m_captureHeld && (m_captureNeeded || m_root->IsBusy())) {
-            m_captureNeeded = false;
-            RenderIntoCapture([this] { m_root->RenderBack(m_identity, OpaqueAlpha); });
+        // The direct blend reads the capture only in the tiles where the
+        // rule shows it; every other way of drawing it reads all of it. The
+        // front state is drawn everywhere even so: at alpha 255 the blend
+        // gives S - 1 where the capture's S is above the screen's D, so the
+        // fully new tiles still depend on the old picture.
+        // Only the software back end clips, so only it captures fewer
+        // tiles: a back end drawing everywhere would draw held tiles twice.
+        const bool direct = m_transitionState == TransitionState::Rule && CanBlendRuleDirectly();
+        const bool tiled = direct && m_forceSoftware;
+        const CRuleAlphaTable table = MakeRuleAlphaTable(m_transitionProgress, m_transitionVagueness);
+        if (direct) {
+            m_ruleTiles.Classify(table);
+        }
+        if (!m_captureHeld) {
+            if (m_captureNeeded || m_root->IsBusy()) {
+                m_captureNeeded = false;
+                m_ruleTiles.ForgetCaptured();
+            }
+            CaptureBackState(tiled ? CRuleTiles::Need::Shown : CRuleTiles::Need::Everything);
         }
         if (m_transitionState != TransitionState::Rule) {
             m_captureLayer->Render(m_screenMatrix, OpaqueAlpha);
-        } else if (CanBlendRuleDirectly()) {
-            BlendRule();
+        } else if (direct) {
+            BlendRule(table);
         } else {
             ApplyRule();
             m_captureLayer->Render(m_screenMatrix, OpaqueAlpha);
@@ -368,14 +390,34 @@ void CGraphicContext::SetTransitionState(TransitionState state)
     RequestRedraw();
 }
 
-template <class Draw> void CGraphicContext::RenderIntoCapture(const Draw& draw)
+template <class Draw> void CGraphicContext::RenderIntoCapture(std::span<const CRect> clip, const Draw& draw)
 {
+    constexpr std::uint32_t OpaqueBlack = 0xFF000000u;
     m_captureSurface->Lock();
-    m_captureSurface->Fill(0xFF000000u);
+    if (clip.empty()) {
+        m_captureSurface->Fill(OpaqueBlack);
+    }
+    for (const CRect& area : clip) {
+        FillRect(*m_captureSurface, area, OpaqueBlack);
+    }
     m_captureSurface->Unlock();
     m_renderer->SetRenderTarget(m_captureSurface.get());
+    m_renderer->SetClipRects(clip);
     draw();
     m_renderer->SetRenderTarget(nullptr);
+}
+
+void CGraphicContext::CaptureBackState(CRuleTiles::Need need)
+{
+    // A capture drawn whole from nothing is filled and drawn in one piece,
+    // as a back end that cannot reach the capture's pixels needs.
+    const bool whole = need == CRuleTiles::Need::Everything && !m_ruleTiles.HoldsAny();
+    const std::vector<CRect>& uncaptured = m_ruleTiles.TakeUncaptured(need);
+    if (whole) {
+        RenderIntoCapture({}, [this] { m_root->RenderBack(m_identity, OpaqueAlpha); });
+    } else if (!uncaptured.empty()) {
+        RenderIntoCapture(uncaptured, [this] { m_root->RenderBack(m_identity, OpaqueAlpha); });
+    }
 }
 
 bool CGraphicContext::CanBlendRuleDirectly() const
@@ -385,14 +427,16 @@ bool CGraphicContext::CanBlendRuleDirectly() const
         target != nullptr && target->GetWidth() >= m_gameWidth && target->GetHeight() >= m_gameHeight;
 }
 
-void CGraphicContext::BlendRule()
+void CGraphicContext::BlendRule(const CRuleAlphaTable& table)
 {
     ISurface& target = *m_renderer->GetRenderTarget();
-    const CRuleAlphaTable table = MakeRuleAlphaTable(m_transitionProgress, m_transitionVagueness);
     m_ruleSource->Lock();
     m_captureSurface->Lock();
     target.Lock();
-    BlendRuleTransition(table, *m_ruleSource, *m_captureSurface, target, m_ruleRow);
+    BlendRuleTransition(
+        table, *m_ruleSource, *m_captureSurface, target, m_ruleTiles.GetPartial(), RuleRegions::AnyAlpha, m_ruleRow);
+    BlendRuleTransition(
+        table, *m_ruleSource, *m_captureSurface, target, m_ruleTiles.GetOpaque(), RuleRegions::Opaque, m_ruleRow);
     target.Unlock();
     m_captureSurface->Unlock();
     m_ruleSource->Unlock();
@@ -422,6 +466,7 @@ bool CGraphicContext::SetRule(ISurface& rule)
     rule.Lock();
     m_ruleSource->Lock();
     TileSurface(rule, *m_ruleSource);
+    m_ruleTiles.Measure(*m_ruleSource);
     m_ruleSource->Unlock();
     rule.Unlock();
     return false;
@@ -435,7 +480,7 @@ void CGraphicContext::SetTransitionProgress(int progress, int vagueness)
 
 void CGraphicContext::HoldCapturedScreen()
 {
-    RenderIntoCapture([this] { m_root->Render(m_identity, OpaqueAlpha); });
+    RenderIntoCapture({}, [this] { m_root->Render(m_identity, OpaqueAlpha); });
     m_captureHeld = true;
 }
 

@@ -3,11 +3,13 @@
 #include "DISPLAY/CMatrix2D.h"
 #include "DISPLAY/CNavarelLayer.h"
 #include "GRAPHICS/CGraphicRenderer.h"
+#include "GRAPHICS/CRuleTiles.h"
 
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -211,8 +213,12 @@ private:
     // Sizes the bar surface, clears it and gives it to both bars.
     void ResizeBars(int width, int height);
     // Fills the capture surface with opaque black and runs draw with the
-    // capture as the render target.
-    template <class Draw> void RenderIntoCapture(const Draw& draw);
+    // capture as the render target, both only inside the clip rectangles
+    // (an empty list: the whole capture).
+    template <class Draw> void RenderIntoCapture(std::span<const CRect> clip, const Draw& draw);
+    // Draws the back state into the tiles of the capture it needs and does
+    // not hold yet.
+    void CaptureBackState(CRuleTiles::Need need);
     // Works out the rule alphas of the transition's progress and makes them
     // the capture layer's mask.
     void ApplyRule();
@@ -221,7 +227,9 @@ private:
     // without the masked copy of the capture layer. Both give the same
     // pixels.
     bool CanBlendRuleDirectly() const;
-    void BlendRule();
+    // Blends the capture over the screen in the tiles where the rule shows
+    // it at the classified progress.
+    void BlendRule(const CRuleAlphaTable& table);
     void TileSidePicture();
     void RenderFullWindowPicture();
 
@@ -241,6 +249,8 @@ private:
     std::shared_ptr<ISurface> m_captureSurface;
     std::shared_ptr<ISurface> m_ruleSurface;
     std::shared_ptr<ISurface> m_ruleSource;
+    // The rule source's tiles, and which of them the capture holds.
+    CRuleTiles m_ruleTiles;
     TransitionState m_transitionState = TransitionState::None;
     int m_transitionProgress = 0;
     int m_transitionVagueness = 0;

@@ -97,6 +97,19 @@ void CGraphicRenderer::SetRenderTarget(ISurface* target)
     }
 }
 
+void CGraphicRenderer::SetClipRects(std::span<const CRect> rects)
+{
+    if (IGraphicRenderer* active = Active()) {
+        active->SetClipRects(rects);
+    }
+}
+
+std::span<const CRect> CGraphicRenderer::GetClipRects() const
+{
+    const IGraphicRenderer* active = Active();
+    return active != nullptr ? active->GetClipRects() : std::span<const CRect> {};
+}
+
 void CGraphicRenderer::CaptureScreen(ISurface* out)
 {
     if (IGraphicRenderer* active = Active()) {

@@ -28,6 +28,8 @@ public:
     int GetHeight() const override;
     ISurface* GetRenderTarget() const override;
     void SetRenderTarget(ISurface* target) override;
+    void SetClipRects(std::span<const CRect> rects) override;
+    std::span<const CRect> GetClipRects() const override;
     void CaptureScreen(ISurface* out) override;
 
     // Adds a back end with its factories. True when any of them is missing;

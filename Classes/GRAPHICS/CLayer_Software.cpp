@@ -331,6 +331,7 @@ void CLayer::OnRender(const CMatrix2D& world, float alpha, int dirty)
     parameters.sourceFormat = m_prepared->GetPixelBits();
     parameters.layerAlpha = static_cast<int>(std::floor(std::min(alpha, 255.0f) + 0.5f));
     parameters.colorKey = static_cast<std::uint32_t>(m_colorKey);
+    parameters.clip = m_renderer->GetClipRects();
     BlendSurface(*target, *m_prepared, parameters);
 }
 

@@ -17,13 +17,19 @@ bool CSoftwareRenderer::Init(platform::IPresenter& window)
 
 void CSoftwareRenderer::Clear()
 {
-    m_renderTarget = this;
+    SetRenderTarget(nullptr);
     CSurface::Clear();
 }
 
 void CSoftwareRenderer::SetRenderTarget(ISurface* target)
 {
     m_renderTarget = target != nullptr ? target : this;
+    m_clip.clear();
+}
+
+void CSoftwareRenderer::SetClipRects(std::span<const CRect> rects)
+{
+    m_clip.assign(rects.begin(), rects.end());
 }
 
 void CSoftwareRenderer::CaptureScreen(ISurface* out)

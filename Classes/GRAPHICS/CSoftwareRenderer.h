@@ -4,6 +4,8 @@
 #include "GRAPHICS/CSurface.h"
 #include "GRAPHICS/IGraphicRenderer.h"
 
+#include <vector>
+
 namespace navarel {
 
 // The always-available back end: draws everything with the CPU into a
@@ -28,6 +30,8 @@ public:
     void RenderEnd() override { Present(); }
     void Clear() override;
     void SetRenderTarget(ISurface* target) override;
+    void SetClipRects(std::span<const CRect> rects) override;
+    std::span<const CRect> GetClipRects() const override { return m_clip; }
     // Initialises out as a PIXEL_BITS_24 copy of the back buffer.
     void CaptureScreen(ISurface* out) override;
 
@@ -42,6 +46,8 @@ private:
 
     platform::IPresenter* m_window = nullptr;
     ISurface* m_renderTarget = nullptr;
+    // Kept between frames, so that setting a clip does not allocate.
+    std::vector<CRect> m_clip;
 };
 
 }  // namespace navarel

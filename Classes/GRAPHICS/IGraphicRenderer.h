@@ -1,5 +1,9 @@
 #pragma once
 
+#include "DISPLAY/CRect.h"
+
+#include <span>
+
 namespace navarel {
 
 namespace platform {
@@ -27,6 +31,13 @@ public:
     // Null selects the screen; anything else must be a surface initialised
     // with ISurface::FLAG_RENDER_TARGET.
     virtual void SetRenderTarget(ISurface* target) = 0;
+    // Limits drawing into the current render target to the rectangles (in
+    // its pixels) until the target is set again; an empty list draws
+    // everywhere. Inside them the pixels are those of drawing everywhere.
+    // A back end that does not clip draws everywhere, as this default
+    // does.
+    virtual void SetClipRects(std::span<const CRect> rects) { static_cast<void>(rects); }
+    virtual std::span<const CRect> GetClipRects() const { return {}; }
     // Copies the current screen image into out, initialising it as needed.
     virtual void CaptureScreen(ISurface* out) = 0;
 };

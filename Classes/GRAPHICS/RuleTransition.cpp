@@ -53,8 +53,8 @@ void ApplyRuleAlpha(const CRuleAlphaTable& table, ISurface& source, ISurface& ta
     }
 }
 
-void BlendRuleTransition(
-    const CRuleAlphaTable& table, ISurface& rule, ISurface& capture, ISurface& target, std::vector<std::uint8_t>& row)
+void BlendRuleTransition(const CRuleAlphaTable& table, ISurface& rule, ISurface& capture, ISurface& target,
+    std::span<const CRect> regions, RuleRegions kind, std::vector<std::uint8_t>& row)
 {
     const int width = std::min({rule.GetWidth(), capture.GetWidth(), target.GetWidth()});
     const int height = std::min({rule.GetHeight(), capture.GetHeight(), target.GetHeight()});
@@ -65,37 +65,53 @@ void BlendRuleTransition(
     // through the kernel that draws a masked layer, so this and the capture
     // layer with its mask give the same pixels; the vector row gives them in
     // one pass.
-    const RuleRow simdRow = GetKernelSet() == KernelSet::Simd ? GetSimdRuleRow() : nullptr;
+    const bool simd = GetKernelSet() == KernelSet::Simd;
+    const RuleRow simdRow = simd ? GetSimdRuleRow() : nullptr;
+    const OpaqueRuleRow opaqueRow = simd && kind == RuleRegions::Opaque ? GetSimdOpaqueRuleRow() : nullptr;
     const BlendKernel kernel = FindBlendKernel(LAYER_MODE_NORMAL, ISurface::PIXEL_BITS_32, 255);
     if (simdRow == nullptr && kernel == nullptr)
         return;
     row.resize(static_cast<std::size_t>(width) * 4);
     CBlendSpan span;
     span.source = row.data();
-    span.width = width;
     span.height = 1;
     span.sourceHasAlpha = true;
-    for (int y = 0; y < height; ++y) {
-        const std::uint8_t* alphas = rule.GetRow(y);
-        const std::uint8_t* pixels = capture.GetRow(y);
-        std::uint8_t* destination = target.GetRow(y);
-        if (alphas == nullptr || pixels == nullptr || destination == nullptr)
+    const CRect common(0, 0, width, height, RectForm::LeftTopWidthHeight);
+    for (const CRect& region : regions) {
+        const CRect part = region.Intersect(common);
+        if (part.IsEmpty())
             continue;
-        if (simdRow != nullptr) {
-            simdRow(destination, pixels, alphas, width, table);
-            continue;
+        const std::ptrdiff_t left = part.GetLeft();
+        span.width = part.GetWidth();
+        for (int y = part.GetTop(); y <= part.GetBottom(); ++y) {
+            const std::uint8_t* alphas = rule.GetRow(y);
+            const std::uint8_t* pixels = capture.GetRow(y);
+            std::uint8_t* destination = target.GetRow(y);
+            if (alphas == nullptr || pixels == nullptr || destination == nullptr)
+                continue;
+            alphas += left;
+            pixels += left * 4;
+            destination += left * 4;
+            if (opaqueRow != nullptr) {
+                opaqueRow(destination, pixels, span.width);
+                continue;
+            }
+            if (simdRow != nullptr) {
+                simdRow(destination, pixels, alphas, span.width, table);
+                continue;
+            }
+            std::uint8_t* out = row.data();
+            for (int x = 0; x < span.width; ++x, out += 4, pixels += 4) {
+                // Whole pixels at a time: colour of the capture, alpha of the
+                // rule (little-endian 0xAARRGGBB).
+                std::uint32_t pixel = 0;
+                std::memcpy(&pixel, pixels, 4);
+                pixel = (pixel & 0x00FFFFFFu) | (std::uint32_t {table[alphas[x]]} << 24);
+                std::memcpy(out, &pixel, 4);
+            }
+            span.destination = destination;
+            kernel(span);
         }
-        std::uint8_t* out = row.data();
-        for (int x = 0; x < width; ++x, out += 4, pixels += 4) {
-            // Whole pixels at a time: colour of the capture, alpha of the
-            // rule (little-endian 0xAARRGGBB).
-            std::uint32_t pixel = 0;
-            std::memcpy(&pixel, pixels, 4);
-            pixel = (pixel & 0x00FFFFFFu) | (std::uint32_t {table[alphas[x]]} << 24);
-            std::memcpy(out, &pixel, 4);
-        }
-        span.destination = destination;
-        kernel(span);
     }
 }
 

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "DISPLAY/CRect.h"
+
 #include <array>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace navarel {
@@ -25,10 +28,13 @@ void ApplyRuleAlpha(const CRuleAlphaTable& table, ISurface& source, ISurface& ta
 // Draws the capture (4-byte pixels) over the target at the origin with the
 // rule's alpha, as the capture layer masked by the rule alphas is drawn at
 // full layer alpha: where the alpha is not 0, D += ((S - D) * alpha) >> 8.
-// The three surfaces must be locked; the part all of them cover is drawn.
-// row is a buffer kept by the caller so that no frame allocates.
-void BlendRuleTransition(
-    const CRuleAlphaTable& table, ISurface& rule, ISurface& capture, ISurface& target, std::vector<std::uint8_t>& row);
+// The three surfaces must be locked; inside the regions (which must not
+// overlap), the part all of them cover is drawn. Regions whose rule values
+// all have alpha 255 may be marked opaque, which draws them faster. row is a
+// buffer kept by the caller so that no frame allocates.
+enum class RuleRegions { AnyAlpha, Opaque };
+void BlendRuleTransition(const CRuleAlphaTable& table, ISurface& rule, ISurface& capture, ISurface& target,
+    std::span<const CRect> regions, RuleRegions kind, std::vector<std::uint8_t>& row);
 
 // One row of BlendRuleTransition: destination and capture rows of 4-byte
 // pixels, the rule's row, the width in pixels. The vector row of this
@@ -37,6 +43,11 @@ void BlendRuleTransition(
 using RuleRow = void (*)(std::uint8_t* destination, const std::uint8_t* capture, const std::uint8_t* rule, int width,
     const CRuleAlphaTable& table);
 RuleRow GetSimdRuleRow();
+// The same where every alpha is 255, which needs neither rule nor table: a
+// colour S of the capture over D gives S where S <= D and S - 1 where
+// S > D. The vector row of this machine, or null.
+using OpaqueRuleRow = void (*)(std::uint8_t* destination, const std::uint8_t* capture, int width);
+OpaqueRuleRow GetSimdOpaqueRuleRow();
 
 // Fills the target with the picture repeated from the top-left corner: row y
 // of the target repeats row y mod the picture's height byte for byte across

@@ -60,11 +60,39 @@ void BlendRuleRowSse2(Byte* destination, const Byte* capture, const Byte* rule, 
     }
 }
 
+void BlendOpaqueRuleRowSse2(Byte* destination, const Byte* capture, int width)
+{
+    const __m128i one = _mm_set1_epi8(1);
+    const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    int x = 0;
+    for (; x + 4 <= width; x += 4) {
+        Byte* out = destination + x * 4;
+        const __m128i source = _mm_loadu_si128(reinterpret_cast<const __m128i*>(capture + x * 4));
+        const __m128i target = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out));
+        // S - 1 in the bytes where S is above D.
+        const __m128i notAbove = _mm_cmpeq_epi8(_mm_min_epu8(source, target), source);
+        const __m128i blended = _mm_sub_epi8(source, _mm_andnot_si128(notAbove, one));
+        const __m128i result = _mm_or_si128(_mm_andnot_si128(alphaMask, blended), _mm_and_si128(alphaMask, target));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), result);
+    }
+    for (; x < width; ++x) {
+        Byte* out = destination + x * 4;
+        const Byte* in = capture + x * 4;
+        for (int channel = 0; channel < 3; ++channel)
+            out[channel] = static_cast<Byte>(out[channel] + (((in[channel] - out[channel]) * 255) >> 8));
+    }
+}
+
 }  // namespace
 
 RuleRow GetSimdRuleRow()
 {
     return &BlendRuleRowSse2;
+}
+
+OpaqueRuleRow GetSimdOpaqueRuleRow()
+{
+    return &BlendOpaqueRuleRowSse2;
 }
 
 }  // namespace navarel
@@ -74,6 +102,11 @@ RuleRow GetSimdRuleRow()
 namespace navarel {
 
 RuleRow GetSimdRuleRow()
+{
+    return nullptr;
+}
+
+OpaqueRuleRow GetSimdOpaqueRuleRow()
 {
     return nullptr;
 }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <random>
@@ -183,6 +184,57 @@ TEST_P(BlendKernels, BlitIsClippedToTheTarget)
             }
         }
         EXPECT_EQ(drawn, p.drawn) << p.left << "," << p.top;
+    }
+}
+
+TEST_P(BlendKernels, AClippedBlitDrawsInsideItsRectanglesWhatTheWholeBlitDraws)
+{
+    // Rectangles that cut the source at odd places, one reaching out of the
+    // target, one missing the source.
+    const CRect clip[] = {CRect(2, 1, 7, 3, RectForm::LeftTopWidthHeight),
+        CRect(9, 0, 40, 5, RectForm::LeftTopWidthHeight), CRect(0, 8, 2, 2, RectForm::LeftTopWidthHeight)};
+    std::mt19937 random(31);
+    const auto noise = [&random](CSurface& surface) {
+        for (int y = 0; y < surface.GetHeight(); ++y) {
+            for (int i = 0; i < surface.GetPitch(); ++i)
+                surface.GetRow(y)[i] = static_cast<std::uint8_t>(random());
+        }
+    };
+    for (int mode : {0, 1, 2, 3, 4}) {
+        for (ISurface::PIXEL_BITS format : {ISurface::PIXEL_BITS_24, ISurface::PIXEL_BITS_32}) {
+            for (int layerAlpha : {255, 130}) {
+                CSurface source;
+                CSurface before;
+                ASSERT_FALSE(source.Init(13, 7, format, 0));
+                ASSERT_FALSE(before.Init(20, 10, ISurface::PIXEL_BITS_32, 0));
+                noise(source);
+                noise(before);
+                CSurface whole;
+                CSurface clipped;
+                for (CSurface* target : {&whole, &clipped}) {
+                    ASSERT_FALSE(target->Init(20, 10, ISurface::PIXEL_BITS_32, 0));
+                    std::memcpy(target->GetRow(0), before.GetRow(0), static_cast<std::size_t>(before.GetByteSize()));
+                }
+                CBlitParameters parameters;
+                parameters.left = 1;
+                parameters.top = -1;
+                parameters.layerMode = mode;
+                parameters.sourceFormat = format;
+                parameters.layerAlpha = layerAlpha;
+                BlendSurface(whole, source, parameters);
+                parameters.clip = clip;
+                BlendSurface(clipped, source, parameters);
+                for (int y = 0; y < 10; ++y) {
+                    for (int x = 0; x < 20; ++x) {
+                        const bool inside = std::any_of(
+                            std::begin(clip), std::end(clip), [&](const CRect& r) { return r.Contains(x, y); });
+                        EXPECT_EQ(clipped.GetPixel(CPoint(x, y)), (inside ? whole : before).GetPixel(CPoint(x, y)))
+                            << "mode " << mode << " format " << format << " L " << layerAlpha << " at " << x << ","
+                            << y;
+                    }
+                }
+            }
+        }
     }
 }
 

@@ -99,7 +99,9 @@ TEST(RuleTransition, TheCaptureIsDrawnWithTheRuleAlphasOnBothKernelSets)
         ASSERT_FALSE(target.Init(Width + 3, Height, ISurface::PIXEL_BITS_32, 0));
         std::copy(screen.GetRow(0), screen.GetRow(0) + screen.GetByteSize(), target.GetRow(0));
         std::vector<std::uint8_t> row;
-        BlendRuleTransition(table, rule, capture, target, row);
+        const CRect whole(0, 0, Width + 3, Height, RectForm::LeftTopWidthHeight);
+        BlendRuleTransition(
+            table, rule, capture, target, std::span<const CRect>(&whole, 1), RuleRegions::AnyAlpha, row);
         for (int y = 0; y < Height; ++y) {
             for (int x = 0; x < Width + 3; ++x) {
                 const int alpha = x < Width ? table[rule.GetRow(y)[x]] : 0;
@@ -113,6 +115,87 @@ TEST(RuleTransition, TheCaptureIsDrawnWithTheRuleAlphasOnBothKernelSets)
                     ASSERT_EQ(target.GetRow(y)[x * 4 + channel], expected)
                         << (set == KernelSet::Simd ? "simd " : "reference ") << x << "," << y << " " << channel;
                 }
+            }
+        }
+    }
+    SelectKernelSet(previous);
+}
+
+TEST(RuleTransition, OpaqueRegionsGiveThePixelsOfTheBlendAtFullAlpha)
+{
+    // Every pair of capture and screen bytes meets once, at alpha 255:
+    // D + (((S - D) * 255) >> 8) is S where S <= D and S - 1 above it.
+    constexpr int Size = 256;
+    CSurface rule;
+    CSurface capture;
+    CSurface screen;
+    ASSERT_FALSE(rule.Init(Size, Size, ISurface::PIXEL_BITS_8, 0));
+    ASSERT_FALSE(capture.Init(Size, Size, ISurface::PIXEL_BITS_24, 0));
+    ASSERT_FALSE(screen.Init(Size, Size, ISurface::PIXEL_BITS_32, 0));
+    rule.Clear();
+    for (int y = 0; y < Size; ++y) {
+        for (int x = 0; x < Size; ++x) {
+            const std::uint8_t source[4] = {static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y),
+                static_cast<std::uint8_t>(x ^ y), static_cast<std::uint8_t>(y)};
+            const std::uint8_t destination[4] = {static_cast<std::uint8_t>(y), static_cast<std::uint8_t>(x),
+                static_cast<std::uint8_t>(255 - x), static_cast<std::uint8_t>(x)};
+            std::copy(source, source + 4, capture.GetRow(y) + x * 4);
+            std::copy(destination, destination + 4, screen.GetRow(y) + x * 4);
+        }
+    }
+    // Odd edges, so that the vector rows run their tails.
+    const CRect regions[] = {
+        CRect(0, 0, 131, Size, RectForm::LeftTopWidthHeight), CRect(131, 0, 125, Size, RectForm::LeftTopWidthHeight)};
+    const KernelSet previous = GetKernelSet();
+    for (const KernelSet set : {KernelSet::Reference, KernelSet::Simd}) {
+        for (const RuleRegions kind : {RuleRegions::AnyAlpha, RuleRegions::Opaque}) {
+            SelectKernelSet(set);
+            CSurface target;
+            ASSERT_FALSE(target.Init(Size, Size, ISurface::PIXEL_BITS_32, 0));
+            std::copy(screen.GetRow(0), screen.GetRow(0) + screen.GetByteSize(), target.GetRow(0));
+            std::vector<std::uint8_t> row;
+            BlendRuleTransition(MakeRuleAlphaTable(0, 0), rule, capture, target, regions, kind, row);
+            for (int y = 0; y < Size; ++y) {
+                for (int x = 0; x < Size * 4; ++x) {
+                    const int s = capture.GetRow(y)[x];
+                    const int d = screen.GetRow(y)[x];
+                    const int expected = x % 4 == 3 ? d : (s <= d ? s : s - 1);
+                    ASSERT_EQ(target.GetRow(y)[x], expected)
+                        << (set == KernelSet::Simd ? "simd " : "reference ")
+                        << (kind == RuleRegions::Opaque ? "opaque " : "any ") << x / 4 << "," << y << " " << x % 4;
+                }
+            }
+        }
+    }
+    SelectKernelSet(previous);
+}
+
+TEST(RuleTransition, OnlyThePixelsInsideTheRegionsAreBlended)
+{
+    // Every alpha 255: a blended pixel of the white capture over the black
+    // screen is 254 in each colour, any other stays 0.
+    CSurface rule;
+    CSurface capture;
+    CSurface target;
+    ASSERT_FALSE(rule.Init(20, 6, ISurface::PIXEL_BITS_8, 0));
+    ASSERT_FALSE(capture.Init(20, 6, ISurface::PIXEL_BITS_24, 0));
+    ASSERT_FALSE(target.Init(20, 6, ISurface::PIXEL_BITS_32, 0));
+    rule.Clear();
+    capture.Fill(0xFFFFFFFFu);
+    const std::vector<CRect> regions = {CRect(1, 0, 5, 2, RectForm::LeftTopWidthHeight),
+        CRect(15, 3, 9, 9, RectForm::LeftTopWidthHeight), CRect(0, 5, 1, 1, RectForm::LeftTopWidthHeight)};
+    const KernelSet previous = GetKernelSet();
+    for (const KernelSet set : {KernelSet::Reference, KernelSet::Simd}) {
+        SelectKernelSet(set);
+        target.Clear();
+        std::vector<std::uint8_t> row;
+        BlendRuleTransition(MakeRuleAlphaTable(0, 0), rule, capture, target, regions, RuleRegions::AnyAlpha, row);
+        for (int y = 0; y < 6; ++y) {
+            for (int x = 0; x < 20; ++x) {
+                const bool inside =
+                    std::any_of(regions.begin(), regions.end(), [&](const CRect& r) { return r.Contains(x, y); });
+                EXPECT_EQ(target.GetPixel(CPoint(x, y)), inside ? 0x00FEFEFEu : 0u)
+                    << (set == KernelSet::Simd ? "simd " : "reference ") << x << "," << y;
             }
         }
     }
