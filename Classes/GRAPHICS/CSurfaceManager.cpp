@@ -139,6 +139,7 @@ std::shared_ptr<ISurface> CSurfaceManager::Read(std::string_view name)
         return used->second;
     }
     if (const auto cached = m_cached.find(name); cached != m_cached.end()) {
+        m_decodedAhead.erase(cached->first);
         return cached->second;
     }
     if (m_decoder != nullptr) {

@@ -72,6 +72,10 @@ public:
     // cached image counts as just released again instead, so the cache
     // keeps it longest, and as decoded ahead.
     void Prefetch(std::string_view name, DecodeRoom room);
+    // The images decoded ahead and not used since count as released ones
+    // from now on, the oldest going first: the scenario has moved on, and
+    // what it needs next is asked for again.
+    void ForgetDecodedAhead() { m_decodedAhead.clear(); }
     // Puts the images decoded ahead into the cache as released ones while
     // they fit the budget beside what is in use and decoded ahead before
     // (older released ones give way); the others are let go, to be decoded

@@ -317,8 +317,18 @@ TEST_F(SurfaceCacheDecodingAhead, DecodingAheadStaysWithinTheBudget)
     // later; an image needed at once only has to fit the memory limit.
     cache.Prefetch("b.png", CSurfaceManager::DecodeRoom::CacheBudget);
     EXPECT_FALSE(m_queue->Has("b.png"));
-    cache.Prefetch("b.png", CSurfaceManager::DecodeRoom::MemoryLimit);
+    cache.Prefetch("e.png", CSurfaceManager::DecodeRoom::MemoryLimit);
+    EXPECT_TRUE(m_queue->Has("e.png"));
+    // Once the scenario has moved on, images decoded ahead and not used
+    // give way like any released one, oldest first.
+    cache.ForgetDecodedAhead();
+    cache.Prefetch("b.png", CSurfaceManager::DecodeRoom::CacheBudget);
     EXPECT_TRUE(m_queue->Has("b.png"));
+    m_queue->WaitUntilIdle();
+    cache.CollectDecoded();
+    EXPECT_EQ(cache.GetCached().count("e.png"), 1u);
+    EXPECT_EQ(cache.GetCached().count("b.png"), 1u);
+    EXPECT_EQ(cache.GetByteTotal(), 3 * kImageBytes);
     cache.Release(a.get());
 }
 
