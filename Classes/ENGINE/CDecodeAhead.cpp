@@ -96,9 +96,14 @@ void CDecodeAhead::DecodeUpcoming(Need need)
 void CDecodeAhead::Update()
 {
     const CNavarel::WaitState state = m_engine.GetState();
-    if (m_graphics != nullptr && (state == CNavarel::WaitState::ClickWait || state == CNavarel::WaitState::TimedWait)) {
+    const bool waiting = state == CNavarel::WaitState::ClickWait || state == CNavarel::WaitState::TimedWait;
+    if (m_graphics != nullptr && waiting) {
         m_graphics->GetSurfaceManager().CollectDecoded();
     }
+    if (m_lookAhead && waiting) {
+        DecodeUpcoming(Need::AfterWait);
+    }
+    m_lookAhead = false;
 }
 
 }  // namespace navarel

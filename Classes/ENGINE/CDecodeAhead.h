@@ -39,13 +39,19 @@ public:
     // Queues the upcoming images' decoding; what was decoded ahead for an
     // earlier stretch and not used may give way to them.
     void DecodeUpcoming(Need need);
+    // The script started a click or timed wait. The images after it are
+    // looked for in the next frame, so the frame that shows the scene
+    // before the wait does not share the processor with their decoding.
+    void OnWaitStarted() { m_lookAhead = true; }
     // Once a frame before stepping: while the script waits, the finished
-    // decodes go into the surface cache.
+    // decodes go into the surface cache, and the images after the wait are
+    // queued once.
     void Update();
 
 private:
     CNavarel& m_engine;
     CGraphicContext* m_graphics = nullptr;
+    bool m_lookAhead = false;
 };
 
 }  // namespace navarel

@@ -304,7 +304,7 @@ void CNavarel::SetWaitState(WaitState state)
     case WaitState::Frozen: break;
     }
     if (state == WaitState::ClickWait || state == WaitState::TimedWait)
-        m_decodeAhead->DecodeUpcoming(CDecodeAhead::Need::AfterWait);
+        m_decodeAhead->OnWaitStarted();
     m_luaTags->OnWaitStateChanged(
         static_cast<std::int32_t>(m_caret.m_previousState), static_cast<std::int32_t>(m_caret.m_state));
 }

@@ -65,6 +65,9 @@ TEST_F(DecodeAhead, ASceneChangeAfterAClickWaitFindsItsImagesDecoded)
     ASSERT_EQ(State(), CNavarel::WaitState::ClickWait);
     EXPECT_EQ(Cache().GetCallerDecodeCount(), 0u) << "the boot scene was decoded by the workers";
 
+    Frame();
+    EXPECT_EQ(Cache().GetDecodeQueue()->GetOutstandingCount(), 4u)
+        << "the next scene is asked for a frame after the wait started";
     WaitForWorkers();
     Frame();
     EXPECT_EQ(Cache().GetCached().size(), 4u) << "the next scene waits in the cache";
@@ -83,6 +86,7 @@ TEST_F(DecodeAhead, ABrokenImageDecodedAheadIsReportedAtItsTag)
     Start();
     Frame();
     ASSERT_EQ(State(), CNavarel::WaitState::ClickWait);
+    Frame();
     ASSERT_TRUE(Cache().GetDecodeQueue()->Has("broken.png"));
     WaitForWorkers();
     EXPECT_EQ(Frame(), "") << "a failed decode ahead says nothing";
