@@ -46,10 +46,11 @@ printf '%-28s%14s%14s\n' '' before after
 printf '%-28s%14s%14s\n' 'parse (MiB/s)' "$(parse_rate "$before")" "$(parse_rate "$after")"
 scene_change "$after" | {
   read -r _ sync_frame sync_boot
-  read -r _ workers_frame workers_boot
-  printf '%-28s%14s%14s\n' '' 'no workers' workers
-  printf '%-28s%14s%14s\n' 'scene-change frame (ms)' "$sync_frame" "$workers_frame"
-  printf '%-28s%14s%14s\n' 'boot to first scene (ms)' "$sync_boot" "$workers_boot"
+  read -r _ one_frame one_boot
+  read -r _ two_frame two_boot
+  printf '%-28s%14s%14s%14s\n' '' 'no workers' '1 worker' '2 workers'
+  printf '%-28s%14s%14s%14s\n' 'scene-change frame (ms)' "$sync_frame" "$one_frame" "$two_frame"
+  printf '%-28s%14s%14s%14s\n' 'boot to first scene (ms)' "$sync_boot" "$one_boot" "$two_boot"
 }
 "$here/window_scene.py" --env 'no workers' NAVAREL_DECODE_THREADS=0 "before=$before/Classes/navarel" \
   "no workers=$after/Classes/navarel" "after=$after/Classes/navarel"

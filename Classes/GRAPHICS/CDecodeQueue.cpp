@@ -88,8 +88,11 @@ int CDecodeQueue::DefaultThreadCount()
         std::all_of(chosen.begin(), chosen.end(), [](char c) { return c >= '0' && c <= '9'; })) {
         return std::min(std::stoi(chosen), MaxThreads);
     }
+    // The thread that shows the images decodes too (an image it asks for
+    // before a worker started on it), and it draws: it keeps one hardware
+    // thread.
     const auto hardware = static_cast<int>(std::thread::hardware_concurrency());
-    return std::clamp(hardware, 1, MaxThreads);
+    return std::clamp(hardware - 1, 1, MaxThreads);
 }
 
 CDecodeQueue::CDecodeQueue(const CGraphicLoaders& loaders, LoaderSetup setup, int threadCount)

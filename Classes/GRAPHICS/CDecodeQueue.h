@@ -32,7 +32,8 @@ public:
     using LoaderSetup = std::function<void(CGraphicLoaders&)>;
     static constexpr int MaxThreads = 4;
 
-    // One worker per hardware thread, at least one and at most MaxThreads;
+    // One worker per hardware thread but one, at least one and at most
+    // MaxThreads;
     // the environment variable NAVAREL_DECODE_THREADS gives another number
     // up to MaxThreads, where 0 means no workers: every image is then
     // decoded where it is asked for (to compare, or to rule the workers out
