@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <system_error>
 
 namespace navarel {
 
@@ -99,7 +100,11 @@ CDecodeQueue::CDecodeQueue(const CGraphicLoaders& loaders, LoaderSetup setup, in
     : m_loaders(loaders), m_setup(std::move(setup))
 {
     for (int i = 0; i < std::max(threadCount, 1); ++i) {
-        m_threads.emplace_back([this] { Work(); });
+        try {
+            m_threads.emplace_back([this] { Work(); });
+        } catch (const std::system_error&) {
+            break;
+        }
     }
 }
 
@@ -154,7 +159,7 @@ std::size_t CDecodeQueue::GetOutstandingCount() const
 
 void CDecodeQueue::Request(std::string_view name)
 {
-    if (Has(name)) {
+    if (Has(name) || GetOutstandingCount() >= MaxOutstanding) {
         return;
     }
     CJob job;

@@ -31,6 +31,9 @@ public:
     // the same order.
     using LoaderSetup = std::function<void(CGraphicLoaders&)>;
     static constexpr int MaxThreads = 4;
+    // Requests beyond this many queued or decoding ones are not taken: each
+    // holds an open file.
+    static constexpr std::size_t MaxOutstanding = 16;
 
     // One worker per hardware thread but one, at least one and at most
     // MaxThreads;
@@ -40,7 +43,8 @@ public:
     // when looking for a fault).
     static int DefaultThreadCount();
 
-    // The loaders open the files and must outlive the queue.
+    // The loaders open the files and must outlive the queue. When the
+    // system gives fewer threads, the queue runs with those it got.
     CDecodeQueue(const CGraphicLoaders& loaders, LoaderSetup setup, int threadCount);
     CDecodeQueue(const CDecodeQueue&) = delete;
     CDecodeQueue& operator=(const CDecodeQueue&) = delete;
@@ -55,8 +59,8 @@ public:
     std::int64_t GetOutstandingBytes() const;
     std::size_t GetOutstandingCount() const;
 
-    // Queues the decode of a file unless it is here already or no file of
-    // that name (or a completed one) opens.
+    // Queues the decode of a file unless it is here already, MaxOutstanding
+    // decodes are, or no file of that name (or a completed one) opens.
     void Request(std::string_view name);
     // The decoded image of a name, waiting while a worker decodes it. Null
     // when the decode failed or never started (a queued one is then taken

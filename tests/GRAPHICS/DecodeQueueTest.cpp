@@ -197,18 +197,23 @@ TEST_F(DecodeQueue, ATakeWaitsForTheDecodeInProgressAndTakesBackOneNotStarted)
 
 TEST_F(DecodeQueue, ShutdownWithDecodesPendingClosesEveryFile)
 {
-    for (const char* name : {"a.png", "b.png", "c.png", "d.png"}) {
-        m_folder.WriteFile(name, test::ReadBinaryFile(kData + "pngsuite/basn6a08.png"));
+    const std::string png = test::ReadBinaryFile(kData + "pngsuite/basn6a08.png");
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < CDecodeQueue::MaxOutstanding + 4; ++i) {
+        names.push_back("image" + std::to_string(i) + ".png");
+        m_folder.WriteFile(names.back(), png);
     }
     CGate gate;
     {
         CDecodeQueue queue(
             m_loaders, [&gate](CGraphicLoaders& loaders) { loaders.AddLoader(std::make_unique<CGatedPng>(gate)); }, 2);
-        for (const char* name : {"a.png", "b.png", "c.png", "d.png"}) {
+        for (const std::string& name : names) {
             queue.Request(name);
         }
         gate.WaitUntilWaiting(2);
-        EXPECT_EQ(g_openFiles, 4) << "every queued file is opened by the caller";
+        EXPECT_EQ(queue.GetOutstandingCount(), CDecodeQueue::MaxOutstanding);
+        EXPECT_FALSE(queue.Has(names.back())) << "requests beyond the limit are not taken";
+        EXPECT_EQ(g_openFiles, static_cast<int>(CDecodeQueue::MaxOutstanding)) << "each request holds its file";
         gate.Open();
     }
     EXPECT_EQ(g_openFiles, 0);
