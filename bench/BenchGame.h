@@ -1,6 +1,7 @@
 #pragma once
 
 #include "APPLICATION/CInput.h"
+#include "PLATFORM/IInputDevice.h"
 #include "PLATFORM/IPlatform.h"
 #include "PLATFORM/Platform.h"
 
@@ -15,9 +16,24 @@ namespace navarel {
 class CGameWindow;
 class CNavarel;
 
-namespace platform {
-class IInputDevice;
-}
+// The input of a player who only ever presses Enter, which the benchmark
+// holds down by setting enterDown.
+class CEnterKeyDevice : public platform::IInputDevice {
+public:
+    static constexpr int Enter = 13;
+
+    explicit CEnterKeyDevice(platform::CIntSize clientSize) : m_clientSize(clientSize) { }
+    bool HasFocus() const override { return true; }
+    bool IsKeyDown(int key) const override { return key == Enter && enterDown; }
+    platform::CIntPoint GetClientCursor() const override { return {}; }
+    platform::CIntSize GetClientSize() const override { return m_clientSize; }
+    void WarpCursor(platform::CIntPoint) override { }
+
+    bool enterDown = false;
+
+private:
+    platform::CIntSize m_clientSize;
+};
 
 // An engine booted on a game folder for a benchmark: the configuration a
 // game's system.ini would give, a window of the game's size (headless with

@@ -51,23 +51,11 @@ using namespace navarel;
 
 constexpr int Width = 1280;
 constexpr int Height = 720;
-constexpr int Enter = 13;
 constexpr std::uint32_t ClickPeriod = 80;
 // The demo's picture scene starts at the fifth click and is complete well
 // before the sixth.
 constexpr std::uint32_t HeaviestSceneFrame = 5 * ClickPeriod + 70;
 constexpr std::uint32_t DemoFrames = 700;
-
-class CScriptedKeys : public platform::IInputDevice {
-public:
-    bool HasFocus() const override { return true; }
-    bool IsKeyDown(int key) const override { return key == Enter && enterDown; }
-    platform::CIntPoint GetClientCursor() const override { return {}; }
-    platform::CIntSize GetClientSize() const override { return {Width, Height}; }
-    void WarpCursor(platform::CIntPoint) override { }
-
-    bool enterDown = false;
-};
 
 // The demo running in a window of its size, headless (software renderer)
 // or on the display (the GPU renderer where OpenGL starts); save files go to
@@ -105,7 +93,7 @@ public:
 private:
     std::filesystem::path m_save =
         std::filesystem::temp_directory_path() / ("navarel-bench-demo-" + std::to_string(::getpid()));
-    CScriptedKeys m_keys;
+    CEnterKeyDevice m_keys {{Width, Height}};
     std::optional<CBenchGame> m_game;
     std::uint32_t m_frame = 0;
 };

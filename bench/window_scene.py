@@ -12,8 +12,10 @@ click wait, and runs each given engine on it in turn. For each it prints:
   resident memory   MiB resident at the click wait (and the peak)
   GL stack loaded   whether an OpenGL library is mapped into the engine
 
-Usage: bench/window_scene.py [--seconds N] NAME=ENGINE [NAME=ENGINE ...]
+Usage: bench/window_scene.py [--seconds N] [--env NAME VAR=VALUE ...] NAME=ENGINE [NAME=ENGINE ...]
 for example  bench/window_scene.py before=build/before/navarel after=build/release/navarel
+--env sets an environment variable for one named engine only, so one program can
+run twice: --env sync NAVAREL_DECODE_THREADS=0 sync=build/release/navarel
 """
 
 import argparse
@@ -196,8 +198,8 @@ def close_enough(actual, expected):
     return actual is not None and all(abs(a - e) <= 24 for a, e in zip(actual, expected))
 
 
-def measure(engine, game, display, server, seconds):
-    environment = dict(os.environ, DISPLAY=display.name)
+def measure(engine, game, display, server, seconds, extra_environment):
+    environment = dict(os.environ, DISPLAY=display.name, **extra_environment)
     environment.pop('WAYLAND_DISPLAY', None)
     start = time.monotonic()
     process = subprocess.Popen([engine, '--game=' + game], env=environment, stdout=subprocess.DEVNULL,
@@ -262,9 +264,15 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument('--seconds', type=float, default=10, help='length of the idle measurement')
     parser.add_argument('--runs', type=int, default=3, help='runs per engine; the median is shown')
+    parser.add_argument('--env', nargs=2, action='append', default=[], metavar=('NAME', 'VAR=VALUE'),
+                        help='an environment variable for the engine of that name')
     parser.add_argument('engines', nargs='+', help='NAME=PATH of an engine program')
     arguments = parser.parse_args()
     engines = [entry.split('=', 1) for entry in arguments.engines]
+    environments = {label: {} for label, _ in engines}
+    for label, setting in arguments.env:
+        variable, _, value = setting.partition('=')
+        environments.setdefault(label, {})[variable] = value
     game = tempfile.mkdtemp(prefix='navarel-scene-')
     make_game(game)
     name, server = start_server()
@@ -273,7 +281,7 @@ def main():
         display.name = name
         results = {}
         for label, engine in engines:
-            runs = [measure(os.path.abspath(engine), game, display, server, arguments.seconds)
+            runs = [measure(os.path.abspath(engine), game, display, server, arguments.seconds, environments[label])
                     for _ in range(arguments.runs)]
             results[label] = {key: median([run[key] for run in runs]) for key in runs[0]}
     finally:

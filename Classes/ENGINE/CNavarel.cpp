@@ -7,6 +7,7 @@
 #include "ENGINE/CAnimationTags.h"
 #include "ENGINE/CDebugServer.h"
 #include "ENGINE/CDebugTags.h"
+#include "ENGINE/CDecodeAhead.h"
 #include "ENGINE/CEventTags.h"
 #include "ENGINE/CFileTags.h"
 #include "ENGINE/CLayerTags.h"
@@ -98,6 +99,7 @@ CNavarel::CNavarel(CGameWindow& window, CInput& input, const CSystemSettings& se
     m_widgetTags = std::make_unique<CWidgetTags>(*this, window, input, m_graphics.get(), *m_textTags);
     m_saveTags = std::make_unique<CSaveTags>(*this, m_graphics.get(), *m_saveData, *m_textTags, *m_soundTags);
     m_debugServer = std::make_unique<CDebugServer>(*this);
+    m_decodeAhead = std::make_unique<CDecodeAhead>(*this, m_graphics.get());
     m_debugServer->SetLuaRunner([this](std::string_view chunk, const std::string& function, std::string& errorText) {
         return m_luaTags->RunChunkAndCall(chunk, function, errorText);
     });
@@ -218,7 +220,10 @@ bool CNavarel::Boot()
     SetBootSystemVariables();
     m_debugServer->Start(GetDebugServerPort(m_settings.debugServer), m_settings.debugServerAddress);
 
-    return LoadScript(m_caret.m_file);
+    if (LoadScript(m_caret.m_file))
+        return true;
+    m_decodeAhead->DecodeUpcoming(CDecodeAhead::Need::AtOnce);
+    return false;
 }
 
 void CNavarel::SetBootSystemVariables()

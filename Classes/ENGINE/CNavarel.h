@@ -29,6 +29,7 @@
 namespace navarel {
 
 class CAnimationTags;
+class CDecodeAhead;
 class CDebugTags;
 class CFileTags;
 class CDebugServer;
@@ -429,6 +430,7 @@ private:
     std::unique_ptr<CWidgetTags> m_widgetTags;
     std::unique_ptr<CSaveTags> m_saveTags;
     std::unique_ptr<CDebugServer> m_debugServer;
+    std::unique_ptr<CDecodeAhead> m_decodeAhead;
     std::vector<std::string> m_macroFiles;
     CCaret m_caret;
     std::deque<CCaret> m_callStack;

@@ -4,6 +4,7 @@
 #include "APPLICATION/CNavarelKeyConfig.h"
 #include "ENGINE/CDebugServer.h"
 #include "ENGINE/CDebugTags.h"
+#include "ENGINE/CDecodeAhead.h"
 #include "ENGINE/CEventTags.h"
 #include "ENGINE/CLuaTags.h"
 #include "ENGINE/CModeTags.h"
@@ -50,6 +51,7 @@ bool CNavarel::Update(std::uint32_t now)
     m_widgetTags->Update();
     if (m_graphics)
         m_graphics->Update();
+    m_decodeAhead->Update();
     m_soundTags->Update(now);
     m_videoTags->Update(now);
     m_debugTags->GetChannel().SendFrame();
@@ -301,6 +303,8 @@ void CNavarel::SetWaitState(WaitState state)
     case WaitState::Dialog:
     case WaitState::Frozen: break;
     }
+    if (state == WaitState::ClickWait || state == WaitState::TimedWait)
+        m_decodeAhead->OnWaitStarted();
     m_luaTags->OnWaitStateChanged(
         static_cast<std::int32_t>(m_caret.m_previousState), static_cast<std::int32_t>(m_caret.m_state));
 }

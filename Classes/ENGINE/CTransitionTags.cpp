@@ -7,8 +7,8 @@
 #include "ENGINE/CTagTable.h"
 #include "ENGINE/Parameters.h"
 #include "GRAPHICS/CGraphicContext.h"
-#include "GRAPHICS/CGraphicLoaders.h"
-#include "GRAPHICS/CSurface.h"
+#include "GRAPHICS/CSurfaceManager.h"
+#include "GRAPHICS/ISurface.h"
 #include "SAVE/CSaveData.h"
 
 #include <string>
@@ -80,17 +80,17 @@ bool CTransitionTags::TagTransition(const CScriptBlock& block, Restoring)
         graphics->SetTransitionState(CGraphicContext::TransitionState::Plain);
         StartTween([graphics](int alpha) { graphics->GetCaptureLayer()->SetAlpha(alpha); }, 0, Opaque, duration);
     } else if (type == "2") {
-        CSurface rule;
-        if (graphics->GetLoaders().LoadFile(&rule, GetTextParam(block, "rule"))) {
+        const std::shared_ptr<ISurface> rule = graphics->GetSurfaceManager().Read(GetTextParam(block, "rule"));
+        if (!rule) {
             m_engine.LogAt(CNavarel::LogError, block, "エクスターナルトランジション用のルール画像が読み込めません。");
             return false;
         }
-        if (rule.GetPixelBits() != ISurface::PIXEL_BITS_8) {
+        if (rule->GetPixelBits() != ISurface::PIXEL_BITS_8) {
             m_engine.LogAt(CNavarel::LogError, block,
                 "エクスターナルトランジション用のルール画像のフォーマットがグレースケールではありません。");
             return false;
         }
-        if (graphics->SetRule(rule)) {
+        if (graphics->SetRule(*rule)) {
             // A back end without rule alphas shows the new picture at once.
             graphics->EndTransition();
             return true;

@@ -3,6 +3,7 @@
 #include "DISPLAY/IPointerInput.h"
 #include "DISPLAY/SceneChanges.h"
 #include "FILE/CFile.h"
+#include "GRAPHICS/CDecodeQueue.h"
 #include "GRAPHICS/CGpuFactories.h"
 #include "GRAPHICS/CGpuRenderer.h"
 #include "GRAPHICS/CGraphicLoaders.h"
@@ -29,6 +30,14 @@ constexpr std::int64_t DefaultSurfaceMemoryScreens = 256;
 
 // The alpha the top of every walk passes down: fully opaque.
 constexpr float OpaqueAlpha = 255.0f;
+
+// The image loaders, in the order names are completed with their
+// extensions; the decode queue's workers get the same.
+void AddImageLoaders(CGraphicLoaders& loaders)
+{
+    loaders.AddLoader(std::make_unique<CPng>());
+    loaders.AddLoader(std::make_unique<CJpg>());
+}
 
 int Round(float value)
 {
@@ -97,9 +106,11 @@ bool CGraphicContext::CreateObjects()
     m_gameHeight = m_settings.height > 0 ? m_settings.height : m_renderer->GetHeight();
 
     m_loaders = std::make_unique<CGraphicLoaders>(m_files);
-    m_loaders->AddLoader(std::make_unique<CPng>());
-    m_loaders->AddLoader(std::make_unique<CJpg>());
+    AddImageLoaders(*m_loaders);
     m_surfaces = std::make_shared<CSurfaceManager>(*m_surfaceFactory, *m_loaders, m_settings.surfaceCacheSize);
+    if (const int threads = CDecodeQueue::DefaultThreadCount(); threads > 0) {
+        m_surfaces->SetDecodeQueue(std::make_unique<CDecodeQueue>(*m_loaders, AddImageLoaders, threads));
+    }
     m_surfaces->SetMemoryLimit(m_settings.surfaceMemoryLimit > 0
             ? m_settings.surfaceMemoryLimit
             : std::int64_t {m_gameWidth} * m_gameHeight * 4 * DefaultSurfaceMemoryScreens);

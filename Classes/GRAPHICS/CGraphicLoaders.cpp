@@ -9,6 +9,15 @@
 
 namespace navarel {
 
+namespace {
+
+std::string CompletedName(std::string_view name, std::string_view extension)
+{
+    return std::string(name) + "." + std::string(extension);
+}
+
+}  // namespace
+
 CGraphicLoaders::CGraphicLoaders(std::shared_ptr<const CFileFactory> files) : m_files(std::move(files))
 {
     assert(m_files != nullptr);
@@ -63,13 +72,30 @@ bool CGraphicLoaders::LoadFile(ISurface* surface, std::string_view name)
         loader->GetExtensions(extensions);
         for (const std::string& candidate : extensions) {
             std::unique_ptr<CFile> completed = m_files->Create();
-            const std::string completedName = std::string(name) + "." + candidate;
-            if (!completed->Open(completedName) && !loader->Load(surface, *completed)) {
+            if (!completed->Open(CompletedName(name, candidate)) && !loader->Load(surface, *completed)) {
                 return false;
             }
         }
     }
     return true;
+}
+
+CGraphicLoaders::COpenedCandidate CGraphicLoaders::OpenFirstCandidate(std::string_view name) const
+{
+    if (std::unique_ptr<CFile> file = m_files->Create(); !file->Open(name)) {
+        return {std::string(name), std::move(file)};
+    }
+    std::vector<std::string> extensions;
+    for (const auto& loader : m_loaders) {
+        loader->GetExtensions(extensions);
+        for (const std::string& extension : extensions) {
+            std::string completedName = CompletedName(name, extension);
+            if (std::unique_ptr<CFile> file = m_files->Create(); !file->Open(completedName)) {
+                return {std::move(completedName), std::move(file)};
+            }
+        }
+    }
+    return {};
 }
 
 }  // namespace navarel

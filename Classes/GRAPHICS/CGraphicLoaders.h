@@ -3,6 +3,7 @@
 #include "GRAPHICS/IGraphicLoader.h"
 
 #include <memory>
+#include <string>
 #include <string_view>
 
 namespace navarel {
@@ -28,6 +29,16 @@ public:
     // Decodes a game data file; true when no loader could decode it under
     // any candidate name.
     [[nodiscard]] virtual bool LoadFile(ISurface* surface, std::string_view name);
+
+    // The first file LoadFile(name) would open, opened: the name itself,
+    // else the first completed name that opens. A decode that may open only
+    // this file gives what LoadFile gives whenever it succeeds, so the file
+    // can be opened here and decoded elsewhere. No file when none opens.
+    struct COpenedCandidate {
+        std::string name;
+        std::unique_ptr<CFile> file;
+    };
+    COpenedCandidate OpenFirstCandidate(std::string_view name) const;
 
 private:
     std::shared_ptr<const CFileFactory> m_files;
