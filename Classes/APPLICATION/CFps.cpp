@@ -54,6 +54,20 @@ void CFps::Wait()
     m_late = false;
 }
 
+void CFps::LeaveOutPassedFrames()
+{
+    if (m_lastTick == 0)
+        return;
+    // Read without storing: the frame's time is taken by the next Wait.
+    const auto now = static_cast<std::uint32_t>(m_timer.GetTicks());
+    const std::int64_t overdue = std::int64_t {now - m_lastTick} - m_period - m_carry;
+    if (overdue >= 0) {
+        m_lastTick = 0;
+        m_carry = 0;
+        m_late = false;
+    }
+}
+
 std::uint32_t CFps::ReadTicks()
 {
     const std::uint64_t ticks = m_timer.GetTicks();

@@ -28,6 +28,12 @@ public:
     void Wait();
     // Suspends pacing (fast-forward) while set.
     void SetNoWait(bool noWait) { m_noWait = noWait; }
+    // After the loop waited for input without running frames: when the
+    // next frame's time has passed meanwhile, the frames of that time are
+    // left out and a new schedule starts at the next Wait, which returns at
+    // once; otherwise the schedule stays and Wait ends at the next frame's
+    // time as usual.
+    void LeaveOutPassedFrames();
 
 private:
     // Ticks of the timer, also storing the millisecond reading.

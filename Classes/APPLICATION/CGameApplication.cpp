@@ -1,5 +1,6 @@
 #include "APPLICATION/CGameApplication.h"
 
+#include "APPLICATION/CTimer.h"
 #include "APPLICATION/IFrameObserver.h"
 
 #include "PLATFORM/IPlatform.h"
@@ -7,7 +8,7 @@
 namespace navarel {
 
 CGameApplication::CGameApplication(platform::IPlatform& platform, CTimer& timer, std::uint32_t framesPerSecond)
-    : m_platform(platform), m_fps(timer, framesPerSecond)
+    : m_platform(platform), m_timer(timer), m_fps(timer, framesPerSecond)
 {
 }
 
@@ -35,7 +36,16 @@ int CGameApplication::Run()
             Render();
         if (m_observer)
             m_observer->AfterFrame(m_frameNumber);
+        if (MayLeaveOutFrames() && IsIdle()) {
+            m_platform.WaitMessage(IdleWaitMilliseconds);
+            m_fps.LeaveOutPassedFrames();
+        }
     }
+}
+
+bool CGameApplication::MayLeaveOutFrames() const
+{
+    return (m_observer == nullptr || !m_observer->NeedsEveryFrame()) && !m_timer.IsVirtual();
 }
 
 }  // namespace navarel

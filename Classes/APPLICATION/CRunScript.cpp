@@ -37,6 +37,11 @@ void CRunScript::BeforeFrame(std::uint32_t frame)
         m_window.Inject(CInputEvent::Of(InputEventType::Close));
 }
 
+bool CRunScript::NeedsEveryFrame() const
+{
+    return !m_input.IsEmpty() || m_frameLimit.has_value() || !m_screenshots.empty() || m_clock != nullptr;
+}
+
 void CRunScript::AfterFrame(std::uint32_t frame)
 {
     m_lastFrame = frame;

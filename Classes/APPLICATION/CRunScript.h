@@ -53,6 +53,9 @@ public:
 
     void BeforeFrame(std::uint32_t frame) override;
     void AfterFrame(std::uint32_t frame) override;
+    // Scripted input, a frame limit, screenshots and the virtual clock all
+    // go by frame numbers.
+    bool NeedsEveryFrame() const override;
 
 private:
     platform::IPlatformWindow& m_window;

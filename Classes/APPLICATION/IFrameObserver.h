@@ -17,6 +17,9 @@ public:
     // After the frame's Update and Render (also when a late frame was not
     // rendered).
     virtual void AfterFrame(std::uint32_t frame) = 0;
+    // Whether the observer counts on every frame being run (frame numbers,
+    // a virtual clock), so that the loop never leaves out idle ones.
+    virtual bool NeedsEveryFrame() const = 0;
 };
 
 }  // namespace navarel

@@ -2,6 +2,7 @@
 
 #include "DISPLAY/CDisplayObject.h"
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -29,6 +30,10 @@ public:
     std::shared_ptr<IDisplayObject> Clone(bool copyValues) const override;
     const CTimeline& GetTimeline() const { return m_timeline; }
 
+    // How many animation layers exist: while any does, the picture may
+    // change with the time alone.
+    static int GetLiveCount() { return CLiveCount::Get(); }
+
     // Starts the timeline now with the object as its only entry, at time 0.
     virtual void Start(std::shared_ptr<IDisplayObject> object);
     // Puts the object (or, when it is empty, a loop marker) at the time,
@@ -42,6 +47,20 @@ protected:
     void OnRender(const CMatrix2D& world, float alpha, int dirty) override;
 
 private:
+    // Counts the layer's coming and going (made, copied, gone), so that the
+    // layer's own copy operations stay defaulted.
+    class CLiveCount {
+    public:
+        CLiveCount() { s_count.fetch_add(1, std::memory_order_relaxed); }
+        CLiveCount(const CLiveCount&) : CLiveCount() { }
+        CLiveCount& operator=(const CLiveCount&) { return *this; }
+        ~CLiveCount() { s_count.fetch_sub(1, std::memory_order_relaxed); }
+        static int Get() { return s_count.load(std::memory_order_relaxed); }
+
+    private:
+        static inline std::atomic<int> s_count {0};
+    };
+
     // The frame entry shown at the elapsed time, or null. Meeting a loop
     // marker moves the start time on by whole periods.
     IDisplayObject* FindFrame(std::uint32_t now);
@@ -51,6 +70,7 @@ private:
     std::uint32_t m_start = 0;
     // The frame object the last render drew; only compared, never followed.
     const IDisplayObject* m_shownFrame = nullptr;
+    CLiveCount m_live;
 };
 
 }  // namespace navarel

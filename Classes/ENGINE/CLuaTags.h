@@ -37,6 +37,7 @@ public:
     void RunEmbeddedChunks(const std::string& file, CParsedScenario& blocks);
     // The frame handler, once per frame.
     void OnEnterFrame();
+    bool HasFrameHandler() const { return !m_frameHandler.empty(); }
     // The click-wait handlers when the wait state changed.
     void OnWaitStateChanged(std::int32_t previous, std::int32_t current);
     // The boot forgets the handlers; the Lua state and its globals stay.

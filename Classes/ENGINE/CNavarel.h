@@ -144,6 +144,12 @@ public:
     // Skipping is allowed and command skip or control skip is on; the frame
     // loop stops pacing frames meanwhile.
     bool IsSkipping() const;
+    // At a click wait or stop whose text is all shown, with no timed end,
+    // no wait condition and nothing the engine runs by itself each frame
+    // (automode, skipping, video, a text field, a Lua frame handler, the
+    // debug channel or server): its frames change nothing until input
+    // arrives.
+    bool IsWaitingForInputOnly() const;
     bool IsCommandSkip() const;
     bool IsControlSkip() const;
     Charset GetCharset() const { return m_charset; }

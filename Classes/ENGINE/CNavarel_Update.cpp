@@ -85,6 +85,17 @@ bool CNavarel::Update(std::uint32_t now)
     return result;
 }
 
+bool CNavarel::IsWaitingForInputOnly() const
+{
+    const bool waiting = m_caret.m_state == WaitState::ClickWait || m_caret.m_state == WaitState::Stopped;
+    const bool conditionsSet = m_caret.m_deadline != 0 || m_caret.m_waitText || m_caret.m_waitDisplay ||
+        m_caret.m_waitSound || !m_caret.m_pendingBlocks.empty();
+    const bool runsByItself = m_modeTags->IsAutomode() || IsSkipping() || m_videoTags->IsPlaying() ||
+        m_widgetTags->GetTextField() != nullptr || m_luaTags->HasFrameHandler() || m_debugTags->GetChannel().IsOpen() ||
+        m_debugServer->GetServer() != nullptr;
+    return waiting && !conditionsSet && !runsByItself && m_textTags->IsTextShown();
+}
+
 int CNavarel::GetNextBlockLine()
 {
     RefreshCurrentScript();

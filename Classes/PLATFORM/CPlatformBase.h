@@ -16,6 +16,11 @@ public:
             GatherEvents();
         return m_queue.Take(message);
     }
+    void WaitMessage(std::uint32_t milliseconds) override
+    {
+        if (m_queue.IsEmpty())
+            WaitForEvents(milliseconds);
+    }
     void DispatchMessage(CPostedMessage& message) override { m_queue.Dispatch(message); }
     void PostMessage(std::uint32_t windowId, const CWindowMessage& message) override
     {
@@ -27,6 +32,9 @@ protected:
     CMessageQueue& GetQueue() { return m_queue; }
     // Turns what the window system has delivered into input and messages.
     virtual void GatherEvents() { }
+    // Blocks until the window system has something to deliver, for at most
+    // the time; a back end without one returns at once.
+    virtual void WaitForEvents(std::uint32_t) { }
 
 private:
     CMessageQueue m_queue;

@@ -39,6 +39,10 @@ public:
     // Takes the next message without waiting, after gathering what the
     // window system has delivered; false when there is none.
     virtual bool PeekMessage(CPostedMessage& message) = 0;
+    // Blocks until a message is waiting or the window system delivers
+    // something, or at most the given time; returns at once when a message
+    // is queued. It may return early: the caller peeks afterwards.
+    virtual void WaitMessage(std::uint32_t milliseconds) = 0;
     // Hands a window message to its window's receiver, then lets the window
     // take a corrected Sizing rectangle. Messages of a window that no longer
     // exists are dropped.

@@ -2,7 +2,9 @@
 
 #include "APPLICATION/CInput.h"
 #include "APPLICATION/CTimer.h"
+#include "DISPLAY/CAnimationLayer.h"
 #include "DISPLAY/CTweenRegistry.h"
+#include "DISPLAY/SceneChanges.h"
 #include "ENGINE/CNavarel.h"
 #include "FILE/CFile.h"
 #include "FILE/CPackFile.h"
@@ -114,6 +116,7 @@ bool CMainWindow::CreateFitting(int x, int y, int width, int height, int icon, s
 void CMainWindow::Update()
 {
     const std::uint32_t now = GetFps().GetLastMilliseconds();
+    m_sceneChangesBeforeFrame = CSceneChanges::GetCount();
     // The output first plays out the time up to this frame as the last
     // frame left the sounds; then the fades and the engine move them on.
     m_sound->Update();
@@ -136,6 +139,16 @@ void CMainWindow::Render()
     if (std::exchange(m_inputArrived, false) || CTweenRegistry::GetInstance().GetCount() > 0)
         graphics->RequestRedraw();
     graphics->Render();
+}
+
+bool CMainWindow::IsIdle()
+{
+    if (!m_engine)
+        return false;
+    const CGraphicContext* graphics = m_engine->GetGraphics();
+    return CSceneChanges::GetCount() == m_sceneChangesBeforeFrame && !m_inputArrived &&
+        (graphics == nullptr || !graphics->IsRedrawNeeded()) && CTweenRegistry::GetInstance().GetCount() == 0 &&
+        CAnimationLayer::GetLiveCount() == 0 && m_sound->IsSilent() && m_engine->IsWaitingForInputOnly();
 }
 
 bool CMainWindow::WindowProc(platform::CWindowMessage& message)

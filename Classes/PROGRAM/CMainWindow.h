@@ -4,6 +4,7 @@
 #include "APPLICATION/CGameWindow.h"
 #include "APPLICATION/SystemIni.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -42,6 +43,9 @@ public:
 
     void Update() override;
     void Render() override;
+    // The frame changed nothing on screen and left nothing to draw, no
+    // tween, animation or sound runs, and the engine waits for input only.
+    bool IsIdle() override;
     bool WindowProc(platform::CWindowMessage& message) override;
 
     // Why CreateFitting failed, in one line of UTF-8 for standard error;
@@ -73,6 +77,8 @@ private:
     std::optional<platform::CIntPoint> m_firstMousePosition;
     // Input messages came since the last frame was drawn.
     bool m_inputArrived = false;
+    // The scene's change count when the frame's update began.
+    std::uint64_t m_sceneChangesBeforeFrame = 0;
     std::string m_startUpFailure;
 };
 

@@ -23,6 +23,12 @@ void CSoundMixer::Remove(CVoice& voice)
     std::replace(m_voices.begin(), m_voices.end(), &voice, static_cast<CVoice*>(nullptr));
 }
 
+bool CSoundMixer::IsSilent()
+{
+    std::lock_guard guard(m_lock);
+    return std::all_of(m_voices.begin(), m_voices.end(), [](const CVoice* voice) { return voice == nullptr; });
+}
+
 void CSoundMixer::Render(float* frames, int count)
 {
     std::fill_n(frames, static_cast<std::size_t>(count) * 2, 0.0f);

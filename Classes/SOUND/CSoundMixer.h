@@ -21,6 +21,8 @@ public:
     // Main thread: stops mixing the voice; when it returns the audio thread
     // no longer reads it.
     void Remove(CVoice& voice);
+    // Main thread: no voice is mixed.
+    bool IsSilent();
 
     // Audio thread.
     void Render(float* frames, int count) override;

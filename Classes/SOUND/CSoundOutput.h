@@ -31,6 +31,8 @@ public:
     std::unique_ptr<ISoundPlayer> Create() override;
     // Once per frame on the main thread, before the players' Update.
     void Update();
+    // Nothing plays: the frames may pause without a sound missing them.
+    bool IsSilent() { return m_mixer.IsSilent(); }
 
 private:
     CSoundMixer m_mixer;

@@ -85,5 +85,30 @@ TEST_F(IdleFrames, ChangesDrawUntilThePictureStandsAgain)
     }
 }
 
+TEST_F(IdleFrames, EngineWaitsForInputOnlyWhereNothingButInputMovesOn)
+{
+    struct CCase {
+        const char* name;
+        const char* script;
+        bool waitingForInputOnly;
+    };
+    const CCase cases[] = {
+        {"click wait with its text shown", "吾輩は猫である。[@]\n", true},
+        {"stop", "[stop]\n", true},
+        {"timed wait", "[wait time=100000]\n", false},
+        {"timed wait a click may end", "[wait time=100000 input=1]\n", false},
+        {"click wait with a Lua frame handler",
+            "[lua]\nfunction tick(e) end\nfunction start(e) e:setEventHandler({onEnterFrame = 'tick'}) end\n[/lua]\n"
+            "[calllua function=start]\n吾輩は猫である。[@]\n",
+            false},
+    };
+    for (const CCase& test : cases) {
+        Write("main.iet", std::string(Scene) + test.script + "[stop]\n");
+        Start();
+        DrawnIn(10);
+        EXPECT_EQ(Engine().IsWaitingForInputOnly(), test.waitingForInputOnly) << test.name;
+    }
+}
+
 }  // namespace
 }  // namespace navarel::test

@@ -5,6 +5,8 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -125,6 +127,12 @@ void CSdlPlatform::GatherEvents()
                 window->HandleEvent(event);
         }
     }
+}
+
+void CSdlPlatform::WaitForEvents(std::uint32_t milliseconds)
+{
+    // Without an event to fill in, the event stays queued for GatherEvents.
+    SDL_WaitEventTimeout(nullptr, static_cast<int>(std::min<std::uint32_t>(milliseconds, INT32_MAX)));
 }
 
 void CSdlPlatform::ShowMessageBox(

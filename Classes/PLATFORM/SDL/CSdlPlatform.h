@@ -22,6 +22,7 @@ public:
 
 private:
     void GatherEvents() override;
+    void WaitForEvents(std::uint32_t milliseconds) override;
 
     bool m_open = false;
 };
