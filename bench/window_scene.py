@@ -12,7 +12,8 @@ click wait, and runs each given engine on it in turn. For each it prints:
   resident memory   MiB resident at the click wait (and the peak)
   GL stack loaded   whether an OpenGL library is mapped into the engine
 
-Usage: bench/window_scene.py [--seconds N] [--env NAME VAR=VALUE ...] NAME=ENGINE [NAME=ENGINE ...]
+Usage: bench/window_scene.py [--seconds N] [--renderer software|any] [--env NAME VAR=VALUE ...]
+                             NAME=ENGINE [NAME=ENGINE ...]
 for example  bench/window_scene.py before=build/before/navarel after=build/release/navarel
 --env sets an environment variable for one named engine only, so one program can
 run twice: --env sync NAVAREL_DECODE_THREADS=0 sync=build/release/navarel
@@ -52,7 +53,7 @@ def write_png(path, width, height, rows, alpha):
                   chunk(b'IEND', b''))
 
 
-def make_game(folder):
+def make_game(folder, renderer):
     # A vertical gradient with some noise so the images compress like photos
     # rather than like flat colour.
     rows = []
@@ -78,6 +79,8 @@ def make_game(folder):
     write_png(os.path.join(folder, 'window.png'), 1200, 200, rows, True)
     with open(os.path.join(folder, 'system.ini'), 'w') as out:
         out.write('[WINDOWS]\nWIDTH=%d\nHEIGHT=%d\nCHARSET=UTF-8\nBOOT=main.iet\n' % (WIDTH, HEIGHT))
+        if renderer == 'software':
+            out.write('FORCE_SOFTWARE_RENDER=1\n')
     with open(os.path.join(folder, 'main.iet'), 'w') as out:
         out.write('[lyc id=0 file=bg]\n')
         for index, left in enumerate(SPRITE_LEFTS):
@@ -264,6 +267,8 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument('--seconds', type=float, default=10, help='length of the idle measurement')
     parser.add_argument('--runs', type=int, default=3, help='runs per engine; the median is shown')
+    parser.add_argument('--renderer', choices=('software', 'any'), default='software',
+                        help='software (the default) forces the software renderer; any lets the engine choose')
     parser.add_argument('--env', nargs=2, action='append', default=[], metavar=('NAME', 'VAR=VALUE'),
                         help='an environment variable for the engine of that name')
     parser.add_argument('engines', nargs='+', help='NAME=PATH of an engine program')
@@ -274,7 +279,7 @@ def main():
         variable, _, value = setting.partition('=')
         environments.setdefault(label, {})[variable] = value
     game = tempfile.mkdtemp(prefix='navarel-scene-')
-    make_game(game)
+    make_game(game, arguments.renderer)
     name, server = start_server()
     try:
         display = Display(name)
