@@ -51,11 +51,10 @@ bool IsInput(platform::WindowMessage message)
 
 }  // namespace
 
-CMainWindow::CMainWindow(
-    platform::IPlatform& platform, CTimer& timer, CSystemSettings settings, std::unique_ptr<CSoundOutput> sound)
+CMainWindow::CMainWindow(platform::IPlatform& platform, CTimer& timer, CSystemSettings settings, SoundOpener openSound)
     : CGameApplication(platform, timer, FramesPerSecond), CGameWindow(platform), m_settings(std::move(settings)),
       m_textTweens(std::make_unique<CRegistryTextTweenStarter>(CTweenRegistry::GetInstance())),
-      m_sound(std::move(sound))
+      m_openSound(std::move(openSound))
 {
     SetTextTweenStarter(m_textTweens.get());
 }
@@ -81,6 +80,7 @@ bool CMainWindow::CreateFitting(int x, int y, int width, int height, int icon, s
     }
     SetFixedAspect(m_settings.fixedAspectRatio);
     m_input = &CInput::CreateInstance(*GetHandle());
+    m_sound = m_openSound();
 
     m_engine = std::make_unique<CNavarel>(*this, *m_input, m_settings, m_sound.get());
     CGraphicContext* graphics = m_engine->GetGraphics();

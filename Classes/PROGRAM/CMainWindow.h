@@ -5,6 +5,7 @@
 #include "APPLICATION/SystemIni.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,9 +26,12 @@ class CMainWindow : public CGameApplication, public CGameWindow {
 public:
     static constexpr std::uint32_t FramesPerSecond = 60;
 
-    // sound: the process's audio output, which the frame keeps supplied.
-    CMainWindow(
-        platform::IPlatform& platform, CTimer& timer, CSystemSettings settings, std::unique_ptr<CSoundOutput> sound);
+    using SoundOpener = std::function<std::unique_ptr<CSoundOutput>()>;
+
+    // openSound: opens the process's audio output, which the frame keeps
+    // supplied. It is called once the window is shown, since opening a
+    // system output may take a while (probing the audio back ends).
+    CMainWindow(platform::IPlatform& platform, CTimer& timer, CSystemSettings settings, SoundOpener openSound);
     // Deletes the engine first, then closes the window.
     ~CMainWindow() override;
 
@@ -71,6 +75,7 @@ private:
     // Starts the tweens of text in the process's tween registry, which the
     // frame advances before the input and the engine.
     std::unique_ptr<CRegistryTextTweenStarter> m_textTweens;
+    SoundOpener m_openSound;
     // Outlives the engine, whose players play on it.
     std::unique_ptr<CSoundOutput> m_sound;
     std::unique_ptr<CNavarel> m_engine;

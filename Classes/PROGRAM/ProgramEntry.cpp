@@ -72,7 +72,8 @@ std::unique_ptr<CSoundOutput> OpenSoundOutput(const CFrontEndOptions& options, C
 int RunMainWindow(platform::IPlatform& platform, const CFrontEndOptions& options, const CSystemSettings& settings,
     CInputScript input, CVirtualTimeSource* virtualClock, CAudioRecorder* recorder)
 {
-    CMainWindow application(platform, CTimer::GetInstance(), settings, OpenSoundOutput(options, recorder));
+    CMainWindow application(
+        platform, CTimer::GetInstance(), settings, [&options, recorder] { return OpenSoundOutput(options, recorder); });
     const std::uint32_t style = WindowStyleFor(ChooseWindowFrame(settings.frameless, settings.resizable));
     if (application.CreateFitting(CWindow::Centred, CWindow::Centred, settings.width, settings.height, ProgramIcon,
             WindowClassName, "", style, ShowNormal, nullptr)) {
