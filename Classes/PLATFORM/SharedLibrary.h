@@ -16,6 +16,11 @@ public:
     // Loads the library at a host path (never searched for elsewhere);
     // nullptr on failure, with the system's reason in error.
     static std::unique_ptr<CSharedLibrary> Open(const std::string& hostPath, std::string& error);
+    // Loads a library installed on the system by its file name, found where
+    // the system finds the libraries programs are linked with. Only for the
+    // engine's own dependencies, never for names a game gives. Such a
+    // library stays loaded for the rest of the process.
+    static std::unique_ptr<CSharedLibrary> OpenInstalled(const std::string& fileName, std::string& error);
 
     // The address of an exported symbol, or nullptr.
     void* FindSymbol(const char* name) const;

@@ -1,14 +1,5 @@
+#include "PLATFORM/FFMPEG/FfmpegLibrary.h"
 #include "PLATFORM/IVideoDecoder.h"
-
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/channel_layout.h>
-#include <libavutil/dict.h>
-#include <libavutil/mathematics.h>
-#include <libswresample/swresample.h>
-#include <libswscale/swscale.h>
-}
 
 #include <algorithm>
 #include <cerrno>
@@ -31,35 +22,35 @@ constexpr int kMaxFailuresInARow = 64;
 constexpr int kBytesPerPixel = 4;
 
 struct FormatCloser {
-    void operator()(AVFormatContext* context) const { avformat_close_input(&context); }
+    void operator()(AVFormatContext* context) const { Ffmpeg().avformat_close_input(&context); }
 };
 struct CodecCloser {
-    void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
+    void operator()(AVCodecContext* context) const { Ffmpeg().avcodec_free_context(&context); }
 };
 struct FrameCloser {
-    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
+    void operator()(AVFrame* frame) const { Ffmpeg().av_frame_free(&frame); }
 };
 struct PacketCloser {
-    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
+    void operator()(AVPacket* packet) const { Ffmpeg().av_packet_free(&packet); }
 };
 struct IoCloser {
     void operator()(AVIOContext* io) const
     {
-        av_freep(&io->buffer);
-        avio_context_free(&io);
+        Ffmpeg().av_freep(&io->buffer);
+        Ffmpeg().avio_context_free(&io);
     }
 };
 struct ScalerCloser {
-    void operator()(SwsContext* scaler) const { sws_freeContext(scaler); }
+    void operator()(SwsContext* scaler) const { Ffmpeg().sws_freeContext(scaler); }
 };
 struct ResamplerCloser {
-    void operator()(SwrContext* resampler) const { swr_free(&resampler); }
+    void operator()(SwrContext* resampler) const { Ffmpeg().swr_free(&resampler); }
 };
 
 std::string DescribeError(int code)
 {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
+    Ffmpeg().av_strerror(code, text, sizeof text);
     return text;
 }
 
@@ -78,16 +69,15 @@ struct CStreamDecoder {
 
 class CFfmpegVideoDecoder final : public IVideoDecoder {
 public:
-    CFfmpegVideoDecoder()
-    {
-        // The engine reports what fails itself; FFmpeg's own chatter about
-        // damaged packets would only fill standard error.
-        static std::once_flag quiet;
-        std::call_once(quiet, [] { av_log_set_level(AV_LOG_QUIET); });
-    }
+    CFfmpegVideoDecoder() = default;
     CFfmpegVideoDecoder(const CFfmpegVideoDecoder&) = delete;
     CFfmpegVideoDecoder& operator=(const CFfmpegVideoDecoder&) = delete;
-    ~CFfmpegVideoDecoder() override { av_channel_layout_uninit(&m_resamplerLayout); }
+    ~CFfmpegVideoDecoder() override
+    {
+        // A layout is kept only once FFmpeg is loaded.
+        if (m_resamplerFormat >= 0)
+            Ffmpeg().av_channel_layout_uninit(&m_resamplerLayout);
+    }
 
     bool Open(std::unique_ptr<IVideoInput> input, int soundRate, std::string& error) override;
     const CVideoInfo& GetInfo() const override { return m_info; }
@@ -167,24 +157,24 @@ std::int64_t CFfmpegVideoDecoder::SeekInput(void* opaque, std::int64_t offset, i
 bool CFfmpegVideoDecoder::OpenStream(CStreamDecoder& stream, AVMediaType type, int related, std::string& error)
 {
     const AVCodec* codec = nullptr;
-    const int index = av_find_best_stream(m_format.get(), type, -1, related, &codec, 0);
+    const int index = Ffmpeg().av_find_best_stream(m_format.get(), type, -1, related, &codec, 0);
     if (index < 0 || codec == nullptr) {
         error = index == AVERROR_DECODER_NOT_FOUND ? "no decoder for the stream's codec" : "no stream of that kind";
         return true;
     }
-    stream.codec.reset(avcodec_alloc_context3(codec));
+    stream.codec.reset(Ffmpeg().avcodec_alloc_context3(codec));
     if (!stream.codec) {
         error = "out of memory";
         return true;
     }
     AVStream& format = *m_format->streams[index];
-    int result = avcodec_parameters_to_context(stream.codec.get(), format.codecpar);
+    int result = Ffmpeg().avcodec_parameters_to_context(stream.codec.get(), format.codecpar);
     if (result >= 0) {
         // The player decodes on a thread of its own; one decoding thread
         // keeps the cost predictable.
         stream.codec->thread_count = 1;
         stream.codec->pkt_timebase = format.time_base;
-        result = avcodec_open2(stream.codec.get(), codec, nullptr);
+        result = Ffmpeg().avcodec_open2(stream.codec.get(), codec, nullptr);
     }
     if (result < 0) {
         error = "the decoder refused the stream: " + DescribeError(result);
@@ -198,20 +188,26 @@ bool CFfmpegVideoDecoder::OpenStream(CStreamDecoder& stream, AVMediaType type, i
 
 bool CFfmpegVideoDecoder::Open(std::unique_ptr<IVideoInput> input, int soundRate, std::string& error)
 {
+    if (LoadFfmpegLibrary(error) == nullptr)
+        return true;
+    // The engine reports what fails itself; FFmpeg's own chatter about
+    // damaged packets would only fill standard error.
+    static std::once_flag quiet;
+    std::call_once(quiet, [] { Ffmpeg().av_log_set_level(AV_LOG_QUIET); });
     m_input = std::move(input);
     m_soundRate = soundRate;
-    auto* buffer = static_cast<std::uint8_t*>(av_malloc(kIoBufferSize));
+    auto* buffer = static_cast<std::uint8_t*>(Ffmpeg().av_malloc(kIoBufferSize));
     if (buffer == nullptr) {
         error = "out of memory";
         return true;
     }
-    m_io.reset(avio_alloc_context(buffer, kIoBufferSize, 0, this, &ReadInput, nullptr, &SeekInput));
+    m_io.reset(Ffmpeg().avio_alloc_context(buffer, kIoBufferSize, 0, this, &ReadInput, nullptr, &SeekInput));
     if (!m_io) {
-        av_free(buffer);
+        Ffmpeg().av_free(buffer);
         error = "out of memory";
         return true;
     }
-    AVFormatContext* format = avformat_alloc_context();
+    AVFormatContext* format = Ffmpeg().avformat_alloc_context();
     if (format == nullptr) {
         error = "out of memory";
         return true;
@@ -220,16 +216,16 @@ bool CFfmpegVideoDecoder::Open(std::unique_ptr<IVideoInput> input, int soundRate
     format->flags |= AVFMT_FLAG_CUSTOM_IO;
     format->io_open = &RefuseOpen;
     AVDictionary* options = nullptr;
-    av_dict_set(&options, "format_whitelist", kContainers, 0);
-    const int opened = avformat_open_input(&format, nullptr, nullptr, &options);
-    av_dict_free(&options);
+    Ffmpeg().av_dict_set(&options, "format_whitelist", kContainers, 0);
+    const int opened = Ffmpeg().avformat_open_input(&format, nullptr, nullptr, &options);
+    Ffmpeg().av_dict_free(&options);
     if (opened < 0) {
         // avformat_open_input frees the context when it fails.
         error = "not a video container: " + DescribeError(opened);
         return true;
     }
     m_format.reset(format);
-    const int found = avformat_find_stream_info(format, nullptr);
+    const int found = Ffmpeg().avformat_find_stream_info(format, nullptr);
     if (found < 0) {
         error = "the streams cannot be read: " + DescribeError(found);
         return true;
@@ -248,16 +244,16 @@ bool CFfmpegVideoDecoder::Open(std::unique_ptr<IVideoInput> input, int soundRate
     }
     m_info.width = m_video.codec->width;
     m_info.height = m_video.codec->height;
-    const AVRational rate = av_guess_frame_rate(format, format->streams[m_video.index], nullptr);
+    const AVRational rate = Ffmpeg().av_guess_frame_rate(format, format->streams[m_video.index], nullptr);
     if (rate.num > 0 && rate.den > 0)
-        m_info.frameDurationMs = std::clamp<std::int64_t>(av_rescale(1000, rate.den, rate.num), 1, 1000);
+        m_info.frameDurationMs = std::clamp<std::int64_t>(Ffmpeg().av_rescale(1000, rate.den, rate.num), 1, 1000);
 
     std::string soundError;
     if (m_soundRate > 0 && !OpenStream(m_sound, AVMEDIA_TYPE_AUDIO, m_video.index, soundError))
         m_info.hasSound = true;
 
-    m_frame.reset(av_frame_alloc());
-    m_packet.reset(av_packet_alloc());
+    m_frame.reset(Ffmpeg().av_frame_alloc());
+    m_packet.reset(Ffmpeg().av_packet_alloc());
     if (!m_frame || !m_packet) {
         error = "out of memory";
         return true;
@@ -287,7 +283,7 @@ IVideoDecoder::Output CFfmpegVideoDecoder::Receive(
     CVideoPicture& picture, std::vector<float>& sound, std::string& error)
 {
     CStreamDecoder& stream = *m_receiving;
-    const int result = avcodec_receive_frame(stream.codec.get(), m_frame.get());
+    const int result = Ffmpeg().avcodec_receive_frame(stream.codec.get(), m_frame.get());
     if (result == AVERROR(EAGAIN) || result == AVERROR_EOF) {
         // Once the file has ended a decoder only drains, so it is done
         // when it has nothing more.
@@ -304,7 +300,7 @@ IVideoDecoder::Output CFfmpegVideoDecoder::Receive(
     }
     m_failuresInARow = 0;
     const Output output = &stream == &m_video ? ConvertPicture(picture, error) : ConvertSound(sound);
-    av_frame_unref(m_frame.get());
+    Ffmpeg().av_frame_unref(m_frame.get());
     return output;
 }
 
@@ -316,9 +312,9 @@ IVideoDecoder::Output CFfmpegVideoDecoder::ConvertPicture(CVideoPicture& picture
             " is not accepted";
         return Output::Error;
     }
-    m_scaler.reset(
-        sws_getCachedContext(m_scaler.release(), frame.width, frame.height, static_cast<AVPixelFormat>(frame.format),
-            frame.width, frame.height, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr));
+    m_scaler.reset(Ffmpeg().sws_getCachedContext(m_scaler.release(), frame.width, frame.height,
+        static_cast<AVPixelFormat>(frame.format), frame.width, frame.height, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr,
+        nullptr, nullptr));
     if (!m_scaler) {
         error = "the picture format cannot be converted";
         return Output::Error;
@@ -329,7 +325,8 @@ IVideoDecoder::Output CFfmpegVideoDecoder::ConvertPicture(CVideoPicture& picture
     picture.pixels.resize(static_cast<std::size_t>(pitch) * static_cast<std::size_t>(frame.height));
     std::uint8_t* const rows[4] = {picture.pixels.data(), nullptr, nullptr, nullptr};
     const int pitches[4] = {pitch, 0, 0, 0};
-    if (sws_scale(m_scaler.get(), frame.data, frame.linesize, 0, frame.height, rows, pitches) != frame.height) {
+    if (Ffmpeg().sws_scale(m_scaler.get(), frame.data, frame.linesize, 0, frame.height, rows, pitches) !=
+        frame.height) {
         error = "the picture cannot be converted";
         return Output::Error;
     }
@@ -344,7 +341,7 @@ IVideoDecoder::Output CFfmpegVideoDecoder::ConvertPicture(CVideoPicture& picture
         const AVRational base = m_format->streams[m_video.index]->time_base;
         std::int64_t since = 0;
         if (!__builtin_sub_overflow(pts, m_firstPicturePts, &since))
-            timeMs = av_rescale_q(since, base, AVRational {1, 1000});
+            timeMs = Ffmpeg().av_rescale_q(since, base, AVRational {1, 1000});
     }
     picture.timeMs = std::max<std::int64_t>(timeMs, std::max<std::int64_t>(m_lastPictureMs, 0));
     m_lastPictureMs = picture.timeMs;
@@ -357,32 +354,32 @@ IVideoDecoder::Output CFfmpegVideoDecoder::ConvertSound(std::vector<float>& soun
     if (frame.nb_samples <= 0 || frame.sample_rate <= 0 || frame.ch_layout.nb_channels <= 0)
         return Output::Nothing;
     if (!m_resampler || frame.format != m_resamplerFormat || frame.sample_rate != m_resamplerRate ||
-        av_channel_layout_compare(&frame.ch_layout, &m_resamplerLayout) != 0) {
+        Ffmpeg().av_channel_layout_compare(&frame.ch_layout, &m_resamplerLayout) != 0) {
         SwrContext* resampler = nullptr;
         AVChannelLayout stereo {};
-        av_channel_layout_default(&stereo, 2);
+        Ffmpeg().av_channel_layout_default(&stereo, 2);
         m_resampler.reset();
         // FFmpeg 5 declares the input layout without const but only reads it.
-        if (swr_alloc_set_opts2(&resampler, &stereo, AV_SAMPLE_FMT_FLT, m_soundRate,
+        if (Ffmpeg().swr_alloc_set_opts2(&resampler, &stereo, AV_SAMPLE_FMT_FLT, m_soundRate,
                 const_cast<AVChannelLayout*>(&frame.ch_layout), static_cast<AVSampleFormat>(frame.format),
                 frame.sample_rate, 0, nullptr) < 0 ||
-            swr_init(resampler) < 0) {
-            swr_free(&resampler);
+            Ffmpeg().swr_init(resampler) < 0) {
+            Ffmpeg().swr_free(&resampler);
             return Output::Nothing;
         }
         m_resampler.reset(resampler);
-        av_channel_layout_uninit(&m_resamplerLayout);
-        av_channel_layout_copy(&m_resamplerLayout, &frame.ch_layout);
+        Ffmpeg().av_channel_layout_uninit(&m_resamplerLayout);
+        Ffmpeg().av_channel_layout_copy(&m_resamplerLayout, &frame.ch_layout);
         m_resamplerFormat = frame.format;
         m_resamplerRate = frame.sample_rate;
     }
-    const int room = swr_get_out_samples(m_resampler.get(), frame.nb_samples);
+    const int room = Ffmpeg().swr_get_out_samples(m_resampler.get(), frame.nb_samples);
     if (room <= 0)
         return Output::Nothing;
     const std::size_t start = sound.size();
     sound.resize(start + static_cast<std::size_t>(room) * 2);
     auto* out = reinterpret_cast<std::uint8_t*>(sound.data() + start);
-    const int got = swr_convert(
+    const int got = Ffmpeg().swr_convert(
         m_resampler.get(), &out, room, const_cast<const std::uint8_t**>(frame.extended_data), frame.nb_samples);
     sound.resize(start + static_cast<std::size_t>(std::max(got, 0)) * 2);
     return got > 0 ? Output::Sound : Output::Nothing;
@@ -395,12 +392,12 @@ IVideoDecoder::Output CFfmpegVideoDecoder::Feed(std::string& error)
         CStreamDecoder* next = !m_video.ended ? &m_video : (m_sound.codec && !m_sound.ended ? &m_sound : nullptr);
         if (next == nullptr)
             return Output::End;
-        if (avcodec_send_packet(next->codec.get(), nullptr) < 0)
+        if (Ffmpeg().avcodec_send_packet(next->codec.get(), nullptr) < 0)
             next->ended = true;
         m_receiving = next;
         return Output::Nothing;
     }
-    const int read = av_read_frame(m_format.get(), m_packet.get());
+    const int read = Ffmpeg().av_read_frame(m_format.get(), m_packet.get());
     if (read < 0) {
         // The end of the file, or a read error, which ends a truncated file
         // with what it had.
@@ -413,11 +410,11 @@ IVideoDecoder::Output CFfmpegVideoDecoder::Feed(std::string& error)
     else if (m_sound.codec && m_packet->stream_index == m_sound.index)
         target = &m_sound;
     if (target == nullptr) {
-        av_packet_unref(m_packet.get());
+        Ffmpeg().av_packet_unref(m_packet.get());
         return Output::Nothing;
     }
-    const int sent = avcodec_send_packet(target->codec.get(), m_packet.get());
-    av_packet_unref(m_packet.get());
+    const int sent = Ffmpeg().avcodec_send_packet(target->codec.get(), m_packet.get());
+    Ffmpeg().av_packet_unref(m_packet.get());
     m_receiving = target;
     if (sent < 0 && sent != AVERROR(EAGAIN))
         return CountFailure(error, "a packet cannot be decoded", sent);
