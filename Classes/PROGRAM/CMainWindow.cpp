@@ -39,7 +39,8 @@ bool IsInput(platform::WindowMessage message)
     case WindowMessage::MiddleButtonDown:
     case WindowMessage::MouseMove:
     case WindowMessage::MouseWheel:
-    case WindowMessage::Text: return true;
+    case WindowMessage::Text:
+    case WindowMessage::Composition: return true;
     case WindowMessage::Close:
     case WindowMessage::Destroy:
     case WindowMessage::Size:
