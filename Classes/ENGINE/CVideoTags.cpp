@@ -57,13 +57,6 @@ CVideoTags::CVideoTags(
     CNavarel& engine, CGraphicContext* graphics, CSaveData& saveData, CSoundTags& sound, const CTimer& timer)
     : m_engine(engine), m_graphics(graphics), m_saveData(saveData), m_sound(sound), m_timer(timer)
 {
-    if (m_graphics) {
-        CVideoPlayer::CSettings settings;
-        settings.timing = timer.IsVirtual() ? CVideoStream::Timing::FrameExact : CVideoStream::Timing::RealTime;
-        settings.soundRate = sound.GetOutput().GetSampleRate();
-        m_player = std::make_unique<CVideoPlayer>(
-            m_graphics->GetSurfaceFactory(), [] { return platform::CreateVideoDecoder(); }, settings);
-    }
 }
 
 CVideoTags::~CVideoTags()
@@ -75,6 +68,20 @@ CVideoTags::~CVideoTags()
 void CVideoTags::RegisterTags(CTagTable& table)
 {
     table.Register("video", *this, &CVideoTags::TagVideo, {"file", "skip", "id", "loop"});
+}
+
+CVideoPlayer& CVideoTags::Player()
+{
+    // Made for the first video, since it needs the sound output's rate:
+    // asking for it at start-up would wait for the output to open.
+    if (!m_player) {
+        CVideoPlayer::CSettings settings;
+        settings.timing = m_timer.IsVirtual() ? CVideoStream::Timing::FrameExact : CVideoStream::Timing::RealTime;
+        settings.soundRate = m_sound.GetOutput().GetSampleRate();
+        m_player = std::make_unique<CVideoPlayer>(
+            m_graphics->GetSurfaceFactory(), [] { return platform::CreateVideoDecoder(); }, settings);
+    }
+    return *m_player;
 }
 
 bool CVideoTags::IsPlaying() const
@@ -99,10 +106,10 @@ bool CVideoTags::PlayFullWindow(const CScriptBlock& block)
     StopSound();
     // A file that cannot be opened or decoded leaves the player stopped, so
     // the wait ends at the next frame; nothing is reported.
-    if (m_player) {
+    if (m_graphics) {
         const std::shared_ptr<CFile> file = m_graphics->GetFileFactory()->Create();
         std::string error;
-        if (!file->Open(GetTextParam(block, "file")) && !m_player->Play(file, error))
+        if (!file->Open(GetTextParam(block, "file")) && !Player().Play(file, error))
             m_graphics->SetFullWindowPicture(m_player->GetPicture());
     }
     const std::string* skip = block.FindParam("skip");

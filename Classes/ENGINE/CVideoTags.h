@@ -58,6 +58,7 @@ public:
 private:
     bool TagVideo(const CScriptBlock& block, Restoring restoring);
     bool PlayFullWindow(const CScriptBlock& block);
+    CVideoPlayer& Player();
     bool CreateVideoLayer(const CScriptBlock& block, Restoring restoring);
     void StopFullWindow();
     // Tops the sound queue of the mixer up from the video.

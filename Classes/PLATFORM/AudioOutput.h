@@ -17,6 +17,10 @@ constexpr int kMaxAudioBufferFrames = 2048;
 // Null when there is no usable device, with the reason in error.
 std::unique_ptr<IAudioDevice> OpenSystemAudioDevice(std::string& error);
 
+// Frees what the audio back end keeps for the calling thread. A thread of
+// the caller's own that opened a device calls it before it ends.
+void ReleaseThreadAudioState();
+
 // A device that plays nothing but keeps time: every Poll renders, and drops,
 // the frames that the clock (milliseconds) says have passed since Start.
 std::unique_ptr<IAudioDevice> CreateSilentAudioDevice(int sampleRate, std::function<std::uint32_t()> clock = nullptr);

@@ -29,8 +29,9 @@ public:
     using SoundOpener = std::function<std::unique_ptr<CSoundOutput>()>;
 
     // openSound: opens the process's audio output, which the frame keeps
-    // supplied. It is called once the window is shown, since opening a
-    // system output may take a while (probing the audio back ends).
+    // supplied. It is called once the window is shown, so that the system's
+    // output, which opens on a thread of its own, starts its audio after
+    // the window system is up.
     CMainWindow(platform::IPlatform& platform, CTimer& timer, CSystemSettings settings, SoundOpener openSound);
     // Deletes the engine first, then closes the window.
     ~CMainWindow() override;

@@ -53,11 +53,8 @@ std::uint32_t WindowStyleFor(WindowFrame frame)
 std::unique_ptr<CSoundOutput> OpenSoundOutput(const CFrontEndOptions& options, CAudioRecorder* recorder)
 {
     if (!options.IsHeadless()) {
-        std::string message;
-        std::unique_ptr<CSoundOutput> output = CSoundOutput::OpenSystem(message);
-        if (!message.empty())
-            std::fprintf(stderr, "navarel: %s\n", message.c_str());
-        return output;
+        return CSoundOutput::OpenSystem(
+            [](const std::string& message) { std::fprintf(stderr, "navarel: %s\n", message.c_str()); });
     }
     auto clock = [] { return CTimer::GetInstance().GetMilliseconds(); };
     if (!recorder)

@@ -2,6 +2,7 @@
 
 #include "NavarelAssert.h"
 #include "PLATFORM/AudioOutput.h"
+#include "PLATFORM/CPendingAudioDevice.h"
 #include "SOUND/CSoundPlayer.h"
 
 namespace navarel {
@@ -24,15 +25,19 @@ CSoundOutput::~CSoundOutput()
     m_device->Stop();
 }
 
-std::unique_ptr<CSoundOutput> CSoundOutput::OpenSystem(std::string& message)
+std::unique_ptr<CSoundOutput> CSoundOutput::OpenSystem(FailureReport report)
 {
-    std::string error;
-    std::unique_ptr<platform::IAudioDevice> device = platform::OpenSystemAudioDevice(error);
-    if (device == nullptr) {
-        message = "Sound is off (" + error + "); the game runs without it.";
-        device = platform::CreateSilentAudioDevice(kSilentSampleRate);
-    }
-    return std::make_unique<CSoundOutput>(std::move(device));
+    auto open = [report = std::move(report)] {
+        std::string error;
+        std::unique_ptr<platform::IAudioDevice> device = platform::OpenSystemAudioDevice(error);
+        platform::ReleaseThreadAudioState();
+        if (device == nullptr) {
+            report("Sound is off (" + error + "); the game runs without it.");
+            device = platform::CreateSilentAudioDevice(kSilentSampleRate);
+        }
+        return device;
+    };
+    return std::make_unique<CSoundOutput>(std::make_unique<platform::CPendingAudioDevice>(std::move(open)));
 }
 
 int CSoundOutput::GetSampleRate() const

@@ -3,6 +3,7 @@
 #include "SOUND/CSoundMixer.h"
 #include "SOUND/ISoundPlayer.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -21,9 +22,14 @@ public:
     CSoundOutput& operator=(const CSoundOutput&) = delete;
     ~CSoundOutput() override;
 
-    // The system's audio output; without one, a silent output that keeps
-    // time, and a message for the owner to show once in message.
-    static std::unique_ptr<CSoundOutput> OpenSystem(std::string& message);
+    // Tells why the game runs without sound.
+    using FailureReport = std::function<void(const std::string& message)>;
+
+    // The system's audio output, opened on a thread of its own while the
+    // caller goes on (the first call that needs the device waits for it);
+    // without one, a silent output that keeps time, and report is called
+    // once with the message to show, on the opening thread.
+    static std::unique_ptr<CSoundOutput> OpenSystem(FailureReport report);
 
     int GetSampleRate() const;
     // The mixer, for sounds fed by their owner instead of a player.

@@ -98,9 +98,12 @@ TEST(SoundOutput, WithoutASoundCardTheGameRunsSilentlyAndSaysSo)
     const std::uint32_t start = platform::GetMonotonicMilliseconds();
     ::setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
     std::string message;
-    std::unique_ptr<CSoundOutput> output = CSoundOutput::OpenSystem(message);
-    ::unsetenv("SDL_AUDIODRIVER");
+    std::unique_ptr<CSoundOutput> output =
+        CSoundOutput::OpenSystem([&message](const std::string& reported) { message = reported; });
     ASSERT_NE(output, nullptr);
+    // The rate waits for the opening, which has read the variable by then.
+    EXPECT_GT(output->GetSampleRate(), 0);
+    ::unsetenv("SDL_AUDIODRIVER");
     EXPECT_NE(message.find("Sound is off"), std::string::npos) << message;
     CSoundRig rig;
     rig.m_folder.WriteFile("blip.wav", Wave16(Step(0, 2400, 1000), 48000, 1));
@@ -124,7 +127,9 @@ TEST(SoundOutput, SoundsComeAndGoWhileTheDeviceThreadMixes)
     // SDL's silent driver runs a real device thread that calls the mixer.
     ::setenv("SDL_AUDIODRIVER", "dummy", 1);
     std::string message;
-    std::unique_ptr<CSoundOutput> output = CSoundOutput::OpenSystem(message);
+    std::unique_ptr<CSoundOutput> output =
+        CSoundOutput::OpenSystem([&message](const std::string& reported) { message = reported; });
+    EXPECT_GT(output->GetSampleRate(), 0);
     ::unsetenv("SDL_AUDIODRIVER");
     ASSERT_TRUE(message.empty()) << message;
     CSoundRig rig;

@@ -188,6 +188,13 @@ std::unique_ptr<IAudioDevice> OpenSystemAudioDevice(std::string& error)
     return device;
 }
 
+void ReleaseThreadAudioState()
+{
+    // SDL keeps an error message for each thread that called it, freed by
+    // itself only on the threads it made.
+    SDL_TLSCleanup();
+}
+
 std::unique_ptr<IAudioConverter> CreateAudioConverter(const CPcmFormat& source, int targetRate, std::string& error)
 {
     SDL_AudioFormat format = 0;
