@@ -20,12 +20,15 @@
 // of a transition: the capture of the frame before is drawn again.
 // BM_RuleTransitionFrameNoise is BM_RuleTransitionFrame with a rule of
 // random values, which no tile of the screen escapes.
-// BM_RuleToPlainRatio/0 (diagonal bands) and /1 (noise) time the plain frame
-// and the rule frame of BM_RuleTransitionFrame in turns, so that both meet
-// the same load of the machine, and report their CPU times (plain_ms,
-// rule_ms) and the ratio.
+// BM_RuleToPlainRatio/R/M times the plain frame and the rule frame of
+// BM_RuleTransitionFrame in turns, so that both meet the same load of the
+// machine, and reports their CPU times (plain_ms, rule_ms) and the ratio.
+// R is the rule: 0 diagonal bands, 1 noise. M 0: nothing else in the scene
+// changes, so the rule frame starts from its picture of the front state; M 1:
+// something changes every frame, so the front is drawn anew as well.
 #include "BenchGame.h"
 
+#include "DISPLAY/SceneChanges.h"
 #include "ENGINE/CNavarel.h"
 #include "GRAPHICS/CGpuRenderer.h"
 #include "GRAPHICS/CGraphicContext.h"
@@ -188,6 +191,7 @@ void BM_RuleToPlainRatio(benchmark::State& state)
 {
     CDemo demo;
     const Rule rule = state.range(0) == 0 ? Rule::DiagonalBands : Rule::Noise;
+    const bool sceneMoves = state.range(1) != 0;
     if (!StartTransition(demo, CGraphicContext::TransitionState::Rule, rule)) {
         state.SkipWithError("the demo did not start");
         return;
@@ -202,6 +206,8 @@ void BM_RuleToPlainRatio(benchmark::State& state)
         demo.Graphics().Render();
         const double middle = ThreadSeconds();
         demo.Graphics().SetTransitionState(CGraphicContext::TransitionState::Rule);
+        if (sceneMoves)
+            CSceneChanges::Mark();
         demo.Graphics().Render();
         transition += ThreadSeconds() - middle;
         plain += middle - start;
@@ -279,7 +285,7 @@ BENCHMARK(BM_HeaviestSceneRender)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RuleTransitionFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RuleTransitionFrameNoise)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RuleTransitionSteady)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RuleToPlainRatio)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RuleToPlainRatio)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CrossFadeFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DemoRenderPerFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(DemoFrames);
 

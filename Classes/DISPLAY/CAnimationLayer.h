@@ -1,8 +1,8 @@
 #pragma once
 
 #include "DISPLAY/CDisplayObject.h"
+#include "DISPLAY/LiveCount.h"
 
-#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -32,7 +32,7 @@ public:
 
     // How many animation layers exist: while any does, the picture may
     // change with the time alone.
-    static int GetLiveCount() { return CLiveCount::Get(); }
+    static int GetLiveCount() { return TLiveCount<CAnimationLayer>::Get(); }
 
     // Starts the timeline now with the object as its only entry, at time 0.
     virtual void Start(std::shared_ptr<IDisplayObject> object);
@@ -47,20 +47,6 @@ protected:
     void OnRender(const CMatrix2D& world, float alpha, int dirty) override;
 
 private:
-    // Counts the layer's coming and going (made, copied, gone), so that the
-    // layer's own copy operations stay defaulted.
-    class CLiveCount {
-    public:
-        CLiveCount() { s_count.fetch_add(1, std::memory_order_relaxed); }
-        CLiveCount(const CLiveCount&) : CLiveCount() { }
-        CLiveCount& operator=(const CLiveCount&) { return *this; }
-        ~CLiveCount() { s_count.fetch_sub(1, std::memory_order_relaxed); }
-        static int Get() { return s_count.load(std::memory_order_relaxed); }
-
-    private:
-        static inline std::atomic<int> s_count {0};
-    };
-
     // The frame entry shown at the elapsed time, or null. Meeting a loop
     // marker moves the start time on by whole periods.
     IDisplayObject* FindFrame(std::uint32_t now);
@@ -70,7 +56,7 @@ private:
     std::uint32_t m_start = 0;
     // The frame object the last render drew; only compared, never followed.
     const IDisplayObject* m_shownFrame = nullptr;
-    CLiveCount m_live;
+    TLiveCount<CAnimationLayer> m_live;
 };
 
 }  // namespace navarel

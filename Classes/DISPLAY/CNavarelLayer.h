@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DISPLAY/CProgressiveLayerSet.h"
+#include "DISPLAY/LiveCount.h"
 #include "SCRIPT/CScriptParams.h"
 
 #include <map>
@@ -32,6 +33,12 @@ public:
         virtual ~IRenderHook() = default;
         // True when the layer's surface got new pixels.
         virtual bool Refresh() = 0;
+        // How many hooks exist: while any does, a layer's pictures may
+        // change as it is drawn.
+        static int GetLiveCount() { return TLiveCount<IRenderHook>::Get(); }
+
+    private:
+        TLiveCount<IRenderHook> m_live;
     };
 
     // Whether edits of a wrapped object's own properties wait for the commit

@@ -1,5 +1,6 @@
 #include "GRAPHICS/CGraphicContext.h"
 
+#include "DISPLAY/CAnimationLayer.h"
 #include "DISPLAY/IPointerInput.h"
 #include "DISPLAY/SceneChanges.h"
 #include "FILE/CFile.h"
@@ -176,6 +177,7 @@ void CGraphicContext::TileSidePicture()
 void CGraphicContext::FitScreen()
 {
     RequestRedraw();
+    m_frontPicture.Forget();
     const float rendererWidth = static_cast<float>(m_renderer->GetWidth());
     const float rendererHeight = static_cast<float>(m_renderer->GetHeight());
     const float gameWidth = static_cast<float>(m_gameWidth);
@@ -347,23 +349,19 @@ void CGraphicContext::Render()
     m_redrawRequested = false;
     ++m_redrawCount;
     m_renderer->RenderStart();
-    if (m_clearFrames > 0) {
-        m_renderer->Clear();
-        --m_clearFrames;
-    } else if (m_root->GetFrontChildren().empty() || IsRootDisplaced(*m_root)) {
-        m_renderer->Clear();
-    }
-    m_root->Render(m_screenMatrix, OpaqueAlpha);
+    // The direct blend reads the capture only in the tiles where the rule
+    // shows it; every other way of drawing it reads all of it. The front
+    // state is on the target everywhere even so: at alpha 255 the blend
+    // gives S - 1 where the capture's S is above the screen's D, so the
+    // fully new tiles still depend on the old picture.
+    // Only the software back end clips, so only it captures fewer tiles: a
+    // back end drawing everywhere would draw held tiles twice. Only its
+    // target's pixels can be copied, so only it keeps a picture of the front
+    // while a transition draws over it.
+    const bool direct = m_transitionState == TransitionState::Rule && CanBlendRuleDirectly();
+    const bool tiled = direct && m_forceSoftware;
+    DrawFront(m_forceSoftware && m_transitionState != TransitionState::None);
     if (m_transitionState != TransitionState::None) {
-        // The direct blend reads the capture only in the tiles where the
-        // rule shows it; every other way of drawing it reads all of it. The
-        // front state is drawn everywhere even so: at alpha 255 the blend
-        // gives S - 1 where the capture's S is above the screen's D, so the
-        // fully new tiles still depend on the old picture.
-        // Only the software back end clips, so only it captures fewer
-        // tiles: a back end drawing everywhere would draw held tiles twice.
-        const bool direct = m_transitionState == TransitionState::Rule && CanBlendRuleDirectly();
-        const bool tiled = direct && m_forceSoftware;
         const CRuleAlphaTable table = MakeRuleAlphaTable(m_transitionProgress, m_transitionVagueness);
         if (direct) {
             m_ruleTiles.Classify(table);
@@ -392,6 +390,36 @@ void CGraphicContext::Render()
     // Objects may settle while they are drawn (a layer rebuilding its
     // transformed copy); what they changed is on this frame already.
     m_drawnChanges = CSceneChanges::GetCount();
+}
+
+void CGraphicContext::DrawFront(bool keepPicture)
+{
+    const std::uint64_t changesBefore = CSceneChanges::GetCount();
+    ISurface* target = m_renderer->GetRenderTarget();
+    // Animations and videos change their pictures as they are drawn,
+    // without counting a change, so no picture of them stays true.
+    const bool mayKeep = keepPicture && target != nullptr && CAnimationLayer::GetLiveCount() == 0 &&
+        CNavarelLayer::IRenderHook::GetLiveCount() == 0;
+    if (mayKeep && m_clearFrames == 0 && m_frontPicture.Shows(changesBefore, *target)) {
+        target->Lock();
+        m_frontPicture.Restore(*target);
+        target->Unlock();
+        return;
+    }
+    if (m_clearFrames > 0) {
+        m_renderer->Clear();
+        --m_clearFrames;
+    } else if (m_root->GetFrontChildren().empty() || IsRootDisplaced(*m_root)) {
+        m_renderer->Clear();
+    }
+    m_root->Render(m_screenMatrix, OpaqueAlpha);
+    // Kept once the scene has stood still for a frame: a picture of a scene
+    // that changes every frame would only cost a copy.
+    if (mayKeep && changesBefore == m_drawnChanges) {
+        target->Lock();
+        m_frontPicture.Take(*target, CSceneChanges::GetCount());
+        target->Unlock();
+    }
 }
 
 void CGraphicContext::SetTransitionState(TransitionState state)
@@ -515,6 +543,7 @@ void CGraphicContext::EndTransition()
     m_transitionState = TransitionState::None;
     m_captureNeeded = true;
     m_captureHeld = false;
+    m_frontPicture.Forget();
     m_root->Commit();
     RequestRedraw();
 }

@@ -2,6 +2,7 @@
 
 #include "DISPLAY/CMatrix2D.h"
 #include "DISPLAY/CNavarelLayer.h"
+#include "GRAPHICS/CFrontPicture.h"
 #include "GRAPHICS/CGraphicRenderer.h"
 #include "GRAPHICS/CRuleTiles.h"
 
@@ -230,6 +231,10 @@ private:
     // Blends the capture over the screen in the tiles where the rule shows
     // it at the classified progress.
     void BlendRule(const CRuleAlphaTable& table);
+    // Puts the front state of the tree on the target: drawn, or, when
+    // keepPicture allows a picture of it and nothing changed since it was
+    // taken, copied from that picture.
+    void DrawFront(bool keepPicture);
     void TileSidePicture();
     void RenderFullWindowPicture();
 
@@ -260,6 +265,7 @@ private:
     bool m_captureHeld = false;
     // A row of the capture with its rule alphas, kept between frames.
     std::vector<std::uint8_t> m_ruleRow;
+    CFrontPicture m_frontPicture;
     COverlayMap m_overlays;
     CInterfaceMap m_interfaceObjects;
     IDisplayObject* m_currentMessageLayer = nullptr;

@@ -1,5 +1,8 @@
 #include "GRAPHICS/CRuleTiles.h"
 
+#include "APPLICATION/CTimer.h"
+#include "APPLICATION/CVirtualTimeSource.h"
+#include "DISPLAY/CAnimationLayer.h"
 #include "DISPLAY/CDisplayObject.h"
 #include "DISPLAY/CNavarelLayer.h"
 #include "DISPLAY/CProgressiveLayerSet.h"
@@ -400,6 +403,90 @@ TEST_P(RuleTransitionFrames, TheCaptureIsCompletedWhenItIsDrawnAsAMaskedLayer)
     m_context->SetTransitionProgress(128, 32);
     m_context->Render();
     ExpectWholeBlend(128, 32, "back to the direct blend");
+}
+
+// A front that changes while a transition runs: the next frame shows the
+// front as it is now, whether the change was counted (new pixels) or comes
+// with the time alone (an animation's next frame). The frame is compared
+// with the one drawn after a refit, which draws everything anew.
+TEST_P(RuleTransitionFrames, AFrontThatChangesDuringATransitionShowsAsItIsNow)
+{
+    auto source = std::make_unique<CVirtualTimeSource>();
+    CVirtualTimeSource& clock = *source;
+    const CTimer timer(std::move(source));
+    const auto layerOf = [this](std::shared_ptr<ISurface> surface) {
+        std::shared_ptr<ILayer> layer = m_context->GetLayerFactory().Create();
+        layer->SetSurface(std::move(surface));
+        return layer;
+    };
+    struct CChangeCase {
+        const char* name;
+        std::function<std::shared_ptr<IDisplayObject>()> makeFront;
+        std::function<void()> change;
+    };
+    std::shared_ptr<ILayer> repainted;
+    const CChangeCase changes[] = {
+        {"new pixels",
+            [&] {
+                repainted = layerOf(NoiseSurface(GameWidth, GameHeight, ISurface::PIXEL_BITS_24, 20));
+                return repainted;
+            },
+            [&] {
+                ISurface& surface = *repainted->GetSurface();
+                surface.Lock();
+                surface.Fill(0xFF336699u);
+                surface.Unlock();
+                repainted->MarkContentChanged();
+            }},
+        {"an animation's next frame",
+            [&] {
+                auto animation = std::make_shared<CAnimationLayer>(timer);
+                animation->Start(layerOf(NoiseSurface(GameWidth, GameHeight, ISurface::PIXEL_BITS_24, 21)));
+                animation->AddFrame(layerOf(NoiseSurface(GameWidth, GameHeight, ISurface::PIXEL_BITS_24, 22)), 100);
+                animation->AddFrame(nullptr, 1000);
+                return animation;
+            },
+            [&] { clock.Advance(150 << 10); }},
+    };
+    CSurface diagonal;
+    ASSERT_FALSE(diagonal.Init(GameWidth, GameHeight, ISurface::PIXEL_BITS_8, 0));
+    for (int y = 0; y < GameHeight; ++y) {
+        for (int x = 0; x < GameWidth; ++x)
+            diagonal.GetRow(y)[x] = static_cast<std::uint8_t>((x + y) * 255 / (GameWidth + GameHeight));
+    }
+    ASSERT_FALSE(m_context->SetRule(diagonal));
+    for (const auto kind : {CGraphicContext::TransitionState::Rule, CGraphicContext::TransitionState::Plain}) {
+        for (const CChangeCase& change : changes) {
+            const std::string what =
+                std::string(kind == CGraphicContext::TransitionState::Rule ? "rule, " : "cross-fade, ") + change.name;
+            CNavarelLayer& root = *m_context->GetRoot();
+            root.SetChild("front", std::make_shared<CProgressiveDisplayObjectSet>(change.makeFront()));
+            root.SetChild("new", nullptr);
+            m_context->EndTransition();
+            m_context->Render();
+            root.SetChild("front", nullptr);
+            root.SetChild("new", Layer(NoiseSurface(GameWidth - 30, GameHeight, ISurface::PIXEL_BITS_24, 23)));
+            m_context->SetTransitionState(kind);
+            m_context->GetCaptureLayer()->SetAlpha(kind == CGraphicContext::TransitionState::Rule ? 255 : 120);
+            // Frames of a scene that stands still, enough for any picture of
+            // the front to be kept and used.
+            for (int frame = 0; frame < 4; ++frame) {
+                m_context->SetTransitionProgress(100 + frame, 16);
+                m_context->Render();
+            }
+            change.change();
+            m_context->Render();
+            CSurface shown;
+            CopyInto(Screen(), shown);
+            m_context->Refit();
+            m_context->Render();
+            CSurface& redrawn = Screen();
+            for (int y = 0; y < GameHeight; ++y) {
+                ASSERT_EQ(std::memcmp(shown.GetRow(y), redrawn.GetRow(y), static_cast<std::size_t>(GameWidth) * 4), 0)
+                    << what << ", row " << y;
+            }
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(BothKernelSets, RuleTransitionFrames, ::testing::Values(KernelSet::Reference, KernelSet::Simd),
