@@ -14,7 +14,7 @@ namespace navarel::platform {
 namespace {
 
 // The file names carry the major versions of the headers compiled against:
-// their interfaces are what the function types above describe.
+// their interfaces are what the function types in the header describe.
 constexpr const char* kLibraryNames[] = {
     "libavutil.so." AV_STRINGIFY(LIBAVUTIL_VERSION_MAJOR),
     "libswresample.so." AV_STRINGIFY(LIBSWRESAMPLE_VERSION_MAJOR),
