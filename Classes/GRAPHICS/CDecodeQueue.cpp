@@ -57,6 +57,9 @@ private:
 
 constexpr std::uint8_t PngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 constexpr int PngGreyColourType = 0;
+// Segments a JPEG may have before its frame header (application data,
+// tables, comments); one with more is not measured.
+constexpr int JpegMaxSegmentsBeforeFrame = 64;
 
 std::uint32_t LoadBigEndian32(const std::uint8_t* bytes)
 {
@@ -64,18 +67,63 @@ std::uint32_t LoadBigEndian32(const std::uint8_t* bytes)
         std::uint32_t {bytes[3]};
 }
 
-// The bytes the surface of a PNG will take, from its header: grey images
-// keep one byte per pixel, all others four. 0 for anything else. Leaves the
-// file at its start; true when it cannot go back there.
+std::uint16_t LoadBigEndian16(const std::uint8_t* bytes)
+{
+    return static_cast<std::uint16_t>((bytes[0] << 8) | bytes[1]);
+}
+
+// Whether a JPEG marker starts a frame header (SOF0 to SOF15 but the
+// Huffman and arithmetic table markers among them).
+bool IsJpegFrameHeader(std::uint8_t marker)
+{
+    return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+}
+
+// The bytes the surface of a JPEG will take, from its frame header, with the
+// file just past the start-of-image marker: grey images keep one byte per
+// pixel, colour ones four. 0 when no frame header comes soon enough.
+std::int64_t PeekJpegDecodedBytes(CFile& file)
+{
+    for (int segment = 0; segment < JpegMaxSegmentsBeforeFrame; ++segment) {
+        std::uint8_t head[4] = {};
+        if (file.Read(head, sizeof head) != sizeof head || head[0] != 0xFF) {
+            return 0;
+        }
+        // The length counts itself but not the marker.
+        const std::uint16_t length = LoadBigEndian16(head + 2);
+        if (length < 2) {
+            return 0;
+        }
+        if (IsJpegFrameHeader(head[1])) {
+            // Precision, height, width, component count.
+            std::uint8_t frame[6] = {};
+            if (length < 2 + sizeof frame || file.Read(frame, sizeof frame) != sizeof frame) {
+                return 0;
+            }
+            const std::int64_t pixels = std::int64_t {LoadBigEndian16(frame + 1)} * LoadBigEndian16(frame + 3);
+            return pixels * (frame[5] == 1 ? 1 : 4);
+        }
+        if (file.Seek(length - 2, SeekOrigin::Current) != 0) {
+            return 0;
+        }
+    }
+    return 0;
+}
+
+// The bytes the surface of a PNG or JPEG will take, from its header; 0 for
+// anything else. Leaves the file at its start; true when it cannot go back
+// there.
 bool PeekDecodedBytes(CFile& file, std::int64_t& bytes)
 {
     std::uint8_t head[26] = {};
-    const bool isPng = file.Read(head, sizeof head) == sizeof head &&
-        std::memcmp(head, PngSignature, sizeof PngSignature) == 0 && std::memcmp(head + 12, "IHDR", 4) == 0;
+    const std::size_t got = file.Read(head, sizeof head);
     bytes = 0;
-    if (isPng) {
+    if (got == sizeof head && std::memcmp(head, PngSignature, sizeof PngSignature) == 0 &&
+        std::memcmp(head + 12, "IHDR", 4) == 0) {
         const std::int64_t pixels = std::int64_t {LoadBigEndian32(head + 16)} * LoadBigEndian32(head + 20);
         bytes = pixels * (head[25] == PngGreyColourType ? 1 : 4);
+    } else if (got >= 2 && head[0] == 0xFF && head[1] == 0xD8 && file.Seek(2, SeekOrigin::Begin) == 0) {
+        bytes = PeekJpegDecodedBytes(file);
     }
     return file.Seek(0, SeekOrigin::Begin) != 0;
 }

@@ -149,9 +149,12 @@ TEST_F(DecodeQueue, WorkersDecodeExactlyWhatTheCallersLoadersDecode)
     }
 
     CDecodeQueue queue(m_loaders, AddStandardLoaders, 2);
+    std::int64_t decodedBytes = 0;
     for (const auto& c : cases) {
         queue.Request(c.name);
+        decodedBytes += LoadHere(c.name)->GetByteSize();
     }
+    EXPECT_EQ(queue.GetOutstandingBytes(), decodedBytes) << "each header tells the size before decoding";
     queue.WaitUntilIdle();
     EXPECT_EQ(queue.GetOutstandingCount(), std::size(cases));
     for (const auto& c : cases) {
