@@ -35,8 +35,14 @@ bool CSurface::Init(int width, int height, PIXEL_BITS bits, int flags)
     // since its content is unspecified after Init anyway.
     if (m_pixels == nullptr || bytes != m_capacity) {
         m_pixels.reset();
-        m_pixels = std::make_unique_for_overwrite<std::uint8_t[]>(bytes == 0 ? 1 : bytes);
+        m_pixels = platform::AllocatePixelMemory(bytes);
         m_capacity = bytes;
+    }
+    if (m_pixels == nullptr) {
+        m_capacity = 0;
+        m_width = 0;
+        m_height = 0;
+        return true;
     }
     return false;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "GRAPHICS/ISurface.h"
+#include "PLATFORM/PixelMemory.h"
 
 #include <cstddef>
 #include <memory>
@@ -42,7 +43,7 @@ public:
     static bool IsAcceptableSize(int width, int height, PIXEL_BITS bits);
 
 private:
-    std::unique_ptr<std::uint8_t[]> m_pixels;
+    platform::CPixelMemory m_pixels;
     std::size_t m_capacity = 0;
     int m_width = 0;
     int m_height = 0;
