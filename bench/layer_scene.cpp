@@ -13,7 +13,8 @@
 // BM_RuleTransitionFrame and BM_CrossFadeFrame: the heaviest scene's Render
 // during a transition to the same scene, a rule transition with a soft edge
 // (rule: diagonal bands) and a cross-fade, each frame capturing the back
-// state again as while something in it still moves: the front state drawn,
+// state again as while something in it still moves: the front state put on
+// the screen (from its picture, since nothing else in the scene changes),
 // the back state drawn into the capture surface, the rule alphas worked out
 // (rule only) and the capture drawn over the front. BM_RuleTransitionSteady
 // is the rule frame when nothing in the back state moves, as in most frames
