@@ -7,6 +7,7 @@
 #include "FILE/CFile.h"
 #include "GRAPHICS/CPng.h"
 #include "GRAPHICS/CSurface.h"
+#include "png/CScratchFolder.h"
 #include "png/CSpngLoader.h"
 
 #include <benchmark/benchmark.h>
@@ -16,8 +17,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -145,22 +144,18 @@ void RequireIdenticalPixels(const std::string& path)
 class CImages {
 public:
     CImages()
-        : m_folder(
-              std::filesystem::temp_directory_path() / ("navarel-png-bench-" + std::to_string(std::random_device()())))
     {
-        std::filesystem::create_directories(m_folder);
         WritePng(GetPhoto(), kPhotoWidth, kPhotoHeight, 3, MakePhoto());
         WritePng(GetSprite(), kSpriteWidth, kSpriteHeight, 4, MakeSprite());
         RequireIdenticalPixels(GetPhoto());
         RequireIdenticalPixels(GetSprite());
     }
-    ~CImages() { std::filesystem::remove_all(m_folder); }
 
-    std::string GetPhoto() const { return (m_folder / "photo.png").string(); }
-    std::string GetSprite() const { return (m_folder / "sprite.png").string(); }
+    std::string GetPhoto() const { return m_folder.GetPath("photo.png"); }
+    std::string GetSprite() const { return m_folder.GetPath("sprite.png"); }
 
 private:
-    std::filesystem::path m_folder;
+    CScratchFolder m_folder {"navarel-png-bench-"};
 };
 
 const CImages& Images()

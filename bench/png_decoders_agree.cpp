@@ -5,6 +5,7 @@
 #include "FILE/CFile.h"
 #include "GRAPHICS/CPng.h"
 #include "GRAPHICS/CSurface.h"
+#include "png/CScratchFolder.h"
 #include "png/CSpngLoader.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +17,6 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -213,27 +213,6 @@ std::string MakeVariant(const CVariant& variant)
     return png;
 }
 
-class CScratchFolder {
-public:
-    CScratchFolder()
-        : m_path(
-              std::filesystem::temp_directory_path() / ("navarel-png-agree-" + std::to_string(std::random_device()())))
-    {
-        std::filesystem::create_directories(m_path);
-    }
-    ~CScratchFolder() { std::filesystem::remove_all(m_path); }
-
-    std::string Write(const std::string& name, const std::string& content) const
-    {
-        const std::filesystem::path path = m_path / name;
-        std::ofstream(path, std::ios::binary) << content;
-        return path.string();
-    }
-
-private:
-    std::filesystem::path m_path;
-};
-
 TEST(PngDecoders, AgreeOnEveryPngSuiteImage)
 {
     int files = 0;
@@ -321,7 +300,7 @@ TEST(PngDecoders, AgreeOnVariantsAndRefuseTheSameBrokenFiles)
         {"truncated_data.png", "basn2c08.png", nullptr, [](std::string& png) { png.resize(png.size() / 2); }, true},
         {"empty.png", "basn0g08.png", nullptr, [](std::string& png) { png.clear(); }, true},
     };
-    const CScratchFolder folder;
+    const CScratchFolder folder("navarel-png-agree-");
     for (const CVariant& variant : variants) {
         SCOPED_TRACE(variant.name);
         ExpectSameResult(folder.Write(variant.name, MakeVariant(variant)), variant.refused);
