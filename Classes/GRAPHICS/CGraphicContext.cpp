@@ -378,7 +378,7 @@ void CGraphicContext::Render()
         } else if (direct) {
             BlendRule(table);
         } else {
-            ApplyRule();
+            ApplyRule(table);
             m_captureLayer->Render(m_screenMatrix, OpaqueAlpha);
         }
     }
@@ -481,12 +481,11 @@ void CGraphicContext::BlendRule(const CRuleAlphaTable& table)
     m_ruleSource->Unlock();
 }
 
-void CGraphicContext::ApplyRule()
+void CGraphicContext::ApplyRule(const CRuleAlphaTable& table)
 {
     if (m_ruleSurface == nullptr) {
         return;
     }
-    const CRuleAlphaTable table = MakeRuleAlphaTable(m_transitionProgress, m_transitionVagueness);
     m_ruleSource->Lock();
     m_ruleSurface->Lock();
     ApplyRuleAlpha(table, *m_ruleSource, *m_ruleSurface);

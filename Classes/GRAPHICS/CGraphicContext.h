@@ -220,9 +220,9 @@ private:
     // Draws the back state into the tiles of the capture it needs and does
     // not hold yet.
     void CaptureBackState(CRuleTiles::Need need);
-    // Works out the rule alphas of the transition's progress and makes them
-    // the capture layer's mask.
-    void ApplyRule();
+    // Works out the rule alphas of the table and makes them the capture
+    // layer's mask.
+    void ApplyRule(const CRuleAlphaTable& table);
     // Whether the capture shows unscaled and unfaded at the screen's
     // origin, so that it can be drawn with the rule's alphas in one pass
     // without the masked copy of the capture layer. Both give the same
